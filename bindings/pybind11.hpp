@@ -1,0 +1,37 @@
+#pragma once
+
+// Included first by every binding file, so that each translation unit sees
+// the same caster for RealFunction.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "callable_bridge.hpp"
+#include "real_function.hpp"
+
+namespace py = pybind11;
+
+namespace pybind11::detail {
+
+// A Python callable becomes a RealFunction that owns one reference to it;
+// None becomes the empty RealFunction, whose evaluation raises. Written by
+// hand instead of taking pybind11's std::function caster, whose tuple-based
+// call and generic result cast cost more than the callable itself.
+template <>
+struct type_caster<orvane::RealFunction> {
+    PYBIND11_TYPE_CASTER(orvane::RealFunction, const_name("Callable[[float], float]"));
+
+    bool load(handle source, bool /*convert*/) {
+        if (source.is_none()) {
+            value = nullptr;
+            return true;
+        }
+        if (PyCallable_Check(source.ptr()) == 0) {
+            return false;
+        }
+        value = orvane::bindings::PythonCallable(reinterpret_borrow<object>(source));
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail

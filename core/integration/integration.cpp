@@ -1,0 +1,205 @@
+#include "integration/integration.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.hpp"
+
+namespace orvane::Integration {
+
+namespace {
+
+void require_positive_count(int n) {
+    if (n <= 0) {
+        throw InvalidArgument("Number of intervals must be positive");
+    }
+}
+
+// The five-point Gauss-Legendre rule on [-1, 1]. The two outer weights are
+// the decimals of the published table, one unit in the last place above
+// the doubles nearest to (322 +- 13 sqrt 70) / 900; results depend on them.
+constexpr double gauss_node_inner = 0.5384693101056831;
+constexpr double gauss_node_outer = 0.906179845938664;
+constexpr double gauss_weight_centre = 0.5688888888888889;
+constexpr double gauss_weight_inner = 0.4786286704993665;
+constexpr double gauss_weight_outer = 0.2369268850561891;
+
+// One call of the adaptive recursion on [a, b]. It evaluates its own five
+// points afresh (nothing is handed down from the parent), and `spent`
+// counts the evaluations of the whole quad call.
+double adaptive_simpson(const RealFunction& f, double a, double b, double tol, int max_depth,
+                        int depth, long long& spent) {
+    const double fa = f(a);
+    const double fb = f(b);
+    const double m = (a + b) * 0.5;
+    const double fm = f(m);
+    spent += 3;
+    const double whole = ((b - a) / 6.0) * ((4.0 * fm + fa) + fb);
+    if (depth >= max_depth) {
+        return whole;
+    }
+    const double l = (m + a) * 0.5;
+    const double fl = f(l);
+    const double r = (m + b) * 0.5;
+    const double fr = f(r);
+    spent += 2;
+    const double q = (b - a) / 12.0;
+    const double halves = q * ((4.0 * fl + fa) + fm) + q * ((4.0 * fr + fm) + fb);
+    // Splitting cannot repair a NaN estimate, and past the budget it would
+    // only spend more: accept the interval as it stands.
+    const bool settled = std::abs(halves - whole) / 15.0 < tol;
+    const bool hopeless = std::isnan(whole) || std::isnan(halves) || spent >= quad_evaluation_budget;
+    if (settled || hopeless) {
+        return halves + (halves - whole) / 15.0;
+    }
+    return adaptive_simpson(f, a, m, tol * 0.5, max_depth, depth + 1, spent) +
+           adaptive_simpson(f, m, b, tol * 0.5, max_depth, depth + 1, spent);
+}
+
+}  // namespace
+
+double trapezoidal(const RealFunction& f, double a, double b, int n) {
+    require_positive_count(n);
+    const double fa = f(a);
+    const double h = (b - a) / n;
+    const double fb = f(b);
+    double s = (fa + fb) * 0.5;
+    for (int i = 1; i < n; ++i) {
+        s = s + f(a + i * h);
+    }
+    return h * s;
+}
+
+double simpson(const RealFunction& f, double a, double b, int n) {
+    require_positive_count(n);
+    // 64-bit: raising n = INT_MAX to an even count gives 2^31.
+    const std::int64_t m = n % 2 != 0 ? std::int64_t{n} + 1 : std::int64_t{n};
+    const double fa = f(a);
+    const double h = (b - a) / static_cast<double>(m);
+    const double fb = f(b);
+    double s = fa + fb;
+    for (std::int64_t i = 1; i < m; ++i) {
+        const double w = i % 2 != 0 ? 4.0 : 2.0;
+        s = s + w * f(a + static_cast<double>(i) * h);
+    }
+    return (h * s) / 3.0;
+}
+
+double simpson38(const RealFunction& f, double a, double b, int n) {
+    require_positive_count(n);
+    const int m = std::max(3 * (n / 3), 3);
+    const double fa = f(a);
+    const double fb = f(b);
+    const double h = (b - a) / m;
+    double s = fa + fb;
+    for (int i = 1; i < m; ++i) {
+        const double w = i % 3 == 0 ? 2.0 : 3.0;
+        s = s + w * f(a + i * h);
+    }
+    return ((3.0 * s) * h) * 0.125;
+}
+
+double gauss_legendre_panel(const RealFunction& f, double lo, double hi) {
+    const double c = (lo + hi) * 0.5;
+    const double r = (hi - lo) * 0.5;
+    const double f_centre = f(c);
+    const double f_inner_up = f(c + gauss_node_inner * r);
+    const double f_inner_down = f(c - gauss_node_inner * r);
+    const double f_outer_up = f(c + gauss_node_outer * r);
+    const double f_outer_down = f(c - gauss_node_outer * r);
+    double s = 0.0;
+    s = s + gauss_weight_centre * f_centre;
+    s = s + gauss_weight_inner * f_inner_up;
+    s = s + gauss_weight_inner * f_inner_down;
+    s = s + gauss_weight_outer * f_outer_up;
+    s = s + gauss_weight_outer * f_outer_down;
+    return r * s;
+}
+
+double gauss_legendre(const RealFunction& f, double a, double b, int n) {
+    require_positive_count(n);
+    const double h = (b - a) / n;
+    double sum = 0.0;
+    double k = 0.0;
+    for (int panel = 0; panel < n; ++panel) {
+        const double lo = a + k * h;
+        const double hi = lo + h;
+        sum = sum + gauss_legendre_panel(f, lo, hi);
+        k = k + 1.0;
+    }
+    return sum;
+}
+
+double romberg(const RealFunction& f, double a, double b, int max_iter, double tol) {
+    if (max_iter < 0) {
+        // A negative row count is an impossible table size.
+        throw std::length_error("cannot create std::vector larger than max_size()");
+    }
+    if (max_iter == 0) {
+        throw InvalidArgument("Number of iterations must be positive");
+    }
+    const int rows = std::min(max_iter, romberg_row_cap);
+    // Row i needs only row i - 1, so two rows replace the square table.
+    std::vector<double> previous;
+    std::vector<double> current;
+    previous.reserve(static_cast<std::size_t>(rows));
+    current.reserve(static_cast<std::size_t>(rows));
+
+    const double fa = f(a);
+    const double fb = f(b);
+    double h = b - a;
+    previous.push_back((h * 0.5) * (fa + fb));
+    for (int i = 1; i < rows; ++i) {
+        h = h * 0.5;
+        double s = 0.0;
+        const std::int64_t panels = std::int64_t{1} << i;
+        for (std::int64_t k = 1; k < panels; k += 2) {
+            s = s + f(a + static_cast<double>(k) * h);
+        }
+        current.assign(1, 0.5 * previous[0] + h * s);
+        for (int j = 0; j < i; ++j) {
+            const double p = std::ldexp(1.0, 2 * j + 2);
+            current.push_back((p * current[j] - previous[j]) / (p - 1.0));
+        }
+        const double diagonal = current[i];
+        // Once a diagonal entry is NaN every later one is too.
+        if (std::abs(diagonal - previous[i - 1]) < tol || std::isnan(diagonal)) {
+            return diagonal;
+        }
+        std::swap(previous, current);
+    }
+    return previous.back();
+}
+
+double quad(const RealFunction& f, double a, double b, double tol, int max_depth) {
+    if (!(tol > 0.0)) {
+        throw InvalidArgument("Tolerance must be positive");
+    }
+    long long spent = 0;
+    return adaptive_simpson(f, a, b, tol, std::min(max_depth, quad_depth_cap), 0, spent);
+}
+
+double integrate(const RealFunction& f, double a, double b, std::string_view method, int n) {
+    if (method == "simpson" || method == "simps") {
+        return simpson(f, a, b, n);
+    }
+    if (method == "trapezoidal" || method == "trapz") {
+        return trapezoidal(f, a, b, n);
+    }
+    if (method == "simpson38") {
+        return simpson38(f, a, b, n);
+    }
+    if (method == "gauss" || method == "gauss_legendre") {
+        return gauss_legendre(f, a, b, n);
+    }
+    if (method == "romberg") {
+        return romberg(f, a, b, n, 1e-10);
+    }
+    throw InvalidArgument("Unknown integration method: " + std::string(method));
+}
+
+}  // namespace orvane::Integration
