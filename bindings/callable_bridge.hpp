@@ -1,13 +1,16 @@
 #pragma once
 
 // The hot path of the library: every evaluation of a Python callable passes
-// through PythonCallable::operator(). It makes one new float, one vectorcall
-// with the argument on the stack, and takes exact floats without a cast.
+// through PythonCallable::operator(). Its cost is held to that of the call
+// itself: one vectorcall with the argument on the stack, the argument float
+// reused while nobody else holds it, exact floats taken without a cast, and
+// pending signals checked every few dozen evaluations.
 
 #include <Python.h>
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <utility>
 
 namespace orvane::bindings {
@@ -21,20 +24,17 @@ public:
     double operator()(double x) const {
         // Builtins such as math.sin never reach the interpreter loop, which
         // is where signals are otherwise noticed; without this a long
-        // computation could not be stopped with Ctrl-C.
-        if (PyErr_CheckSignals() != 0) {
+        // computation could not be stopped with Ctrl-C. A check costs about
+        // a tenth of an evaluation, so it is made every 64th.
+        if ((++evaluations_ & 63U) == 0 && PyErr_CheckSignals() != 0) {
             throw pybind11::error_already_set();
         }
-        PyObject* argument = PyFloat_FromDouble(x);
-        if (argument == nullptr) {
-            throw pybind11::error_already_set();
-        }
+        PyObject* argument = argument_for(x);
         // One free slot in front of the argument lets bound methods prepend
         // self without copying the argument vector.
         PyObject* stack[2] = {nullptr, argument};
         PyObject* result = PyObject_Vectorcall(callable_.ptr(), stack + 1,
                                                1 | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr);
-        Py_DECREF(argument);
         if (result == nullptr) {
             throw pybind11::error_already_set();
         }
@@ -47,12 +47,31 @@ public:
     }
 
 private:
+    // A float that only this wrapper references cannot be observed by
+    // anyone, so its value may be overwritten in place instead of freeing
+    // it and allocating the next. A callable that keeps its argument (in a
+    // list, say) raises the count and gets a fresh float every time.
+    PyObject* argument_for(double x) const {
+        PyObject* held = argument_.ptr();
+        if (held != nullptr && Py_REFCNT(held) == 1) {
+            reinterpret_cast<PyFloatObject*>(held)->ob_fval = x;
+            return held;
+        }
+        argument_ = pybind11::reinterpret_steal<pybind11::object>(PyFloat_FromDouble(x));
+        if (!argument_) {
+            throw pybind11::error_already_set();
+        }
+        return argument_.ptr();
+    }
+
     // Anything but an exact float goes through pybind11's own float caster:
     // int, bool, __float__ and __index__ are accepted, anything else raises
     // "Unable to cast Python instance of type ...".
     static double convert_result(const pybind11::object& result) { return result.cast<double>(); }
 
     pybind11::object callable_;
+    mutable pybind11::object argument_;
+    mutable std::uint32_t evaluations_ = 0;
 };
 
 }  // namespace orvane::bindings

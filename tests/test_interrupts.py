@@ -1,0 +1,48 @@
+"""Ctrl-C stops a long computation even when the callable never enters the interpreter loop."""
+
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+import pytest
+
+CHILD = textwrap.dedent(
+    """
+    import math
+    import _orvane_core as core
+
+    print("ready", flush=True)
+    try:
+        {call}
+    except KeyboardInterrupt:
+        print("interrupted")
+    print(core.trapezoidal(math.sin, 0.0, 1.0, 10))
+    """
+)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        "core.trapezoidal(math.sin, 0.0, 1.0, 2**31 - 1)",
+        "core.simpson(math.cos, 0.0, 1.0, 2**31 - 1)",
+        "core.gauss_legendre(math.exp, 0.0, 1.0, 2**31 - 1)",
+        "core.integrate(abs, 0.0, 1.0, 'simpson38', 2**31 - 1)",
+    ],
+)
+def test_sigint_raises_keyboard_interrupt_and_module_stays_usable(call):
+    # Sent from outside: a thread of the same interpreter could not run while the call holds the lock.
+    child = subprocess.Popen(
+        [sys.executable, "-c", CHILD.format(call=call)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True
+    )
+    assert child.stdout.readline() == "ready\n"
+    time.sleep(0.3)
+    child.send_signal(signal.SIGINT)
+    # The timeout only guards the suite; a working interrupt ends the child at once.
+    out, err = child.communicate(timeout=120)
+    assert child.returncode == 0, err
+    lines = out.split()
+    assert lines[0] == "interrupted"
+    assert float(lines[1]) == pytest.approx(0.4596, abs=1e-3)
