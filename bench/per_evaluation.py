@@ -32,13 +32,29 @@ CALLABLES = {
     "five-line def": five_line,
 }
 
-# rule name -> (run, evaluations it makes)
+# Each rule runs about a million evaluations; quad and romberg are given a
+# tolerance they cannot meet, so they spend their whole budget (except on
+# integrands that Simpson's rule integrates exactly).
 RULES = {
-    "trapezoidal": (lambda f: orvane.trapezoidal(f, 0.0, 1.0, N), N + 1),
-    "simpson": (lambda f: orvane.simpson(f, 0.0, 1.0, N), N + 1),
-    "simpson38": (lambda f: orvane.integrate(f, 0.0, 1.0, "simpson38", N), N - N % 3 + 1),
-    "gauss_legendre": (lambda f: orvane.gauss_legendre(f, 0.0, 1.0, N // 5), N),
+    "trapezoidal": lambda f: orvane.trapezoidal(f, 0.0, 1.0, N),
+    "simpson": lambda f: orvane.simpson(f, 0.0, 1.0, N),
+    "simpson38": lambda f: orvane.integrate(f, 0.0, 1.0, "simpson38", N),
+    "gauss_legendre": lambda f: orvane.gauss_legendre(f, 0.0, 1.0, N // 5),
+    "romberg": lambda f: orvane.romberg(f, 0.0, 1.0, 21, 0.0),
+    "quad": lambda f: orvane.quad(f, 0.0, 1.0, 1e-300),
 }
+
+
+def evaluations(rule, f):
+    count = 0
+
+    def counting(x):
+        nonlocal count
+        count += 1
+        return f(x)
+
+    rule(counting)
+    return count
 
 
 def per_call(run, count):
@@ -55,13 +71,17 @@ def main():
     xs = [i / N for i in range(N + 1)]
     print(f"{'callable':<18}{'rule':<16}{'ns/eval':>9}{'floor ns':>10}{'ratio':>8}")
     for name, f in CALLABLES.items():
+        counts = {rule: evaluations(run, f) for rule, run in RULES.items()}
         floors = {rule: [] for rule in RULES}
         times = {rule: [] for rule in RULES}
         for _ in range(args.repeats):
-            for rule, (run, count) in RULES.items():
+            for rule, run in RULES.items():
                 floors[rule].append(per_call(lambda: sum(map(f, xs)), len(xs)))
-                times[rule].append(per_call(lambda: run(f), count))
+                times[rule].append(per_call(lambda: run(f), counts[rule]))
         for rule in RULES:
+            if counts[rule] < N // 10:
+                print(f"{name:<18}{rule:<16}  exact after {counts[rule]} evaluations, not timed")
+                continue
             floor = statistics.median(floors[rule])
             cost = statistics.median(times[rule])
             print(f"{name:<18}{rule:<16}{cost * 1e9:>9.1f}{floor * 1e9:>10.1f}{cost / floor:>8.3f}")

@@ -36,4 +36,6 @@ PYBIND11_MODULE(_orvane_core, m) {
     m.attr("__version__") = ORVANE_VERSION;
     orvane::bindings::register_differentiation(m);
     orvane::bindings::register_integration(m);
+    orvane::bindings::register_limits(m);
+    orvane::bindings::register_series(m);
 }

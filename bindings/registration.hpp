@@ -8,5 +8,7 @@ namespace orvane::bindings {
 
 void register_differentiation(py::module_& m);
 void register_integration(py::module_& m);
+void register_limits(py::module_& m);
+void register_series(py::module_& m);
 
 }  // namespace orvane::bindings
