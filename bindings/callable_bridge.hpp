@@ -3,7 +3,7 @@
 // The hot path of the library: every evaluation of a Python callable passes
 // through PythonCallable::operator(). Its cost is held to that of the call
 // itself: one vectorcall with the argument on the stack, the argument float
-// reused while nobody else holds it, exact floats taken without a cast, and
+// reused while nobody else holds it, floats (and their subclasses) taken without a cast, and
 // pending signals checked every few dozen evaluations.
 
 #include <Python.h>
@@ -38,7 +38,9 @@ public:
         if (result == nullptr) {
             throw pybind11::error_already_set();
         }
-        if (PyFloat_CheckExact(result)) {
+        // Float subclasses (numpy.float64 among them) hold their value where
+        // a float does, and the float conversion reads it from there too.
+        if (PyFloat_Check(result)) {
             const double value = PyFloat_AS_DOUBLE(result);
             Py_DECREF(result);
             return value;
