@@ -6,6 +6,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <functional>
+#include <optional>
+
 #include "callable_bridge.hpp"
 #include "real_function.hpp"
 
@@ -13,10 +16,15 @@ namespace py = pybind11;
 
 namespace pybind11::detail {
 
-// A Python callable becomes a RealFunction that owns one reference to it;
-// None becomes the empty RealFunction, whose evaluation raises. Written by
-// hand instead of taking pybind11's std::function caster, whose tuple-based
-// call and generic result cast cost more than the callable itself.
+// A Python callable becomes a RealFunction evaluated by a PythonCallable
+// that owns one reference to it; None becomes the empty RealFunction, whose
+// evaluation raises. Written by hand instead of taking pybind11's
+// std::function caster, whose tuple-based call and generic result cast cost
+// more than the callable itself.
+//
+// The PythonCallable lives in the caster, which lives exactly as long as the
+// call it converts arguments for; the RealFunction only refers to it, which
+// std::function stores in place instead of allocating.
 template <>
 struct type_caster<orvane::RealFunction> {
     PYBIND11_TYPE_CASTER(orvane::RealFunction, const_name("Callable[[float], float]"));
@@ -29,9 +37,13 @@ struct type_caster<orvane::RealFunction> {
         if (PyCallable_Check(source.ptr()) == 0) {
             return false;
         }
-        value = orvane::bindings::PythonCallable(reinterpret_borrow<object>(source));
+        callable_.emplace(reinterpret_borrow<object>(source));
+        value = std::cref(*callable_);
         return true;
     }
+
+private:
+    std::optional<orvane::bindings::PythonCallable> callable_;
 };
 
 }  // namespace pybind11::detail
