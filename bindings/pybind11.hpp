@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "callable_bridge.hpp"
+#include "compiled_callable.hpp"
 #include "real_function.hpp"
 
 namespace py = pybind11;
@@ -22,7 +23,10 @@ namespace pybind11::detail {
 // std::function caster, whose tuple-based call and generic result cast cost
 // more than the callable itself.
 //
-// The PythonCallable lives in the caster, which lives exactly as long as the
+// A compiled C function (see compiled_callable.hpp) is called through its
+// pointer instead.
+//
+// The evaluator lives in the caster, which lives exactly as long as the
 // call it converts arguments for; the RealFunction only refers to it, which
 // std::function stores in place instead of allocating.
 template <>
@@ -37,6 +41,11 @@ struct type_caster<orvane::RealFunction> {
         if (PyCallable_Check(source.ptr()) == 0) {
             return false;
         }
+        compiled_ = orvane::bindings::as_compiled_callable(source);
+        if (compiled_) {
+            value = std::cref(*compiled_);
+            return !compiled_->points_nowhere();
+        }
         callable_.emplace(reinterpret_borrow<object>(source));
         value = std::cref(*callable_);
         return true;
@@ -44,6 +53,7 @@ struct type_caster<orvane::RealFunction> {
 
 private:
     std::optional<orvane::bindings::PythonCallable> callable_;
+    std::optional<orvane::bindings::CompiledCallable> compiled_;
 };
 
 }  // namespace pybind11::detail

@@ -1,0 +1,129 @@
+"""C functions of one double, passed as ctypes function objects, are called through their pointer."""
+
+import ctypes
+import ctypes.util
+import math
+import pytest
+
+import _orvane_core as core
+
+DOUBLE_TO_DOUBLE = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)
+libm = ctypes.CDLL(ctypes.util.find_library("m"))
+
+
+def libm_function(name, restype=ctypes.c_double, argtypes=(ctypes.c_double,)):
+    function = getattr(libm, name)
+    function.restype, function.argtypes = restype, argtypes
+    return function
+
+
+def signature_of(function_type):
+    """A ctypes function type's class attributes, which its subclasses must repeat."""
+    return {name: getattr(function_type, name) for name in ("_flags_", "_restype_", "_argtypes_")}
+
+
+class CountingSine(DOUBLE_TO_DOUBLE):
+    """The C sine; calls that go through Python are counted."""
+
+    locals().update(signature_of(DOUBLE_TO_DOUBLE))
+    python_calls = 0
+
+    def __call__(self, x):
+        CountingSine.python_calls += 1
+        return super().__call__(x)
+
+
+class ExposesCtypes:
+    """Shaped like a JIT-compiled function: callable, with its C entry point as `ctypes`."""
+
+    python_calls = 0
+
+    def __init__(self, function):
+        self.ctypes = function
+
+    def __call__(self, x):
+        ExposesCtypes.python_calls += 1
+        return self.ctypes(x)
+
+
+@pytest.fixture(autouse=True)
+def reset_counts():
+    CountingSine.python_calls = ExposesCtypes.python_calls = 0
+
+
+COMPILED = {
+    "CFUNCTYPE-of-dll": lambda: CountingSine(("sin", libm)),
+    "exposes-ctypes": lambda: ExposesCtypes(CountingSine(("sin", libm))),
+}
+
+CALLS = {
+    "trapezoidal": lambda f: core.trapezoidal(f, 0.0, 1.0, 100),
+    "gauss_legendre": lambda f: core.gauss_legendre(f, 0.0, 1.0, 10),
+    "quad": lambda f: core.quad(f, 0.0, 3.0, 1e-12),
+    "derivative_richardson": lambda f: core.derivative_richardson(f, 1.0),
+    "limit": lambda f: repr(core.limit(f, 0.0)),
+    "limit_inf": lambda f: repr(core.limit_inf(f)),
+    "taylor": lambda f: core.taylor(f, 0.5, 6),
+    "taylor_error": lambda f: core.taylor_error(f, 0.0, 1.0, 4),
+}
+
+
+@pytest.mark.parametrize("make", COMPILED.values(), ids=COMPILED.keys())
+@pytest.mark.parametrize("call", CALLS.values(), ids=CALLS.keys())
+def test_compiled_sine_gives_the_results_of_math_sin_without_python_calls(make, call):
+    assert call(make()) == call(math.sin)
+    assert CountingSine.python_calls == ExposesCtypes.python_calls == 0
+
+
+def test_dll_function_with_declared_signature_is_compiled():
+    assert core.trapezoidal(libm_function("sin"), 0.0, 1.0, 100) == core.trapezoidal(math.sin, 0.0, 1.0, 100)
+
+
+def test_python_callback_behind_a_pointer_sees_the_same_points_in_order(record):
+    f = record(lambda t: t * t)
+    g = record(lambda t: t * t)
+    callback = DOUBLE_TO_DOUBLE(g)
+    assert core.quad(callback, 0.0, 1.0, 1e-8, 1) == core.quad(f, 0.0, 1.0, 1e-8, 1)
+    assert g.points == f.points
+
+
+class CountingCall:
+    """Mixed into a ctypes function type: counts calls made through Python."""
+
+    python_calls = 0
+
+    def __call__(self, x):
+        CountingCall.python_calls += 1
+        return super().__call__(x)
+
+
+@pytest.mark.parametrize(
+    "signature",
+    [
+        ctypes.CFUNCTYPE(ctypes.c_float, ctypes.c_float),
+        ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double, ctypes.c_double),
+        ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_double),
+        ctypes.PYFUNCTYPE(ctypes.c_double, ctypes.c_double),
+    ],
+    ids=["float", "two-arguments", "int-result", "python-api"],
+)
+def test_other_signatures_are_called_from_python(signature):
+    function = type("Counting", (CountingCall, signature), signature_of(signature))(lambda *t: 3)
+    CountingCall.python_calls = 0
+    try:
+        result = core.nth_derivative(function, 2.0, 0)
+    except TypeError:
+        result = None  # ctypes refused the call from Python: it was made there
+    assert result in (3.0, None)
+    assert CountingCall.python_calls == 1
+
+
+@pytest.mark.parametrize(
+    "null",
+    [DOUBLE_TO_DOUBLE(), ctypes.CFUNCTYPE(ctypes.c_int)(), ExposesCtypes(DOUBLE_TO_DOUBLE())],
+    ids=["double-to-double", "other-signature", "exposed"],
+)
+def test_null_function_pointer_is_refused_instead_of_crashing(null):
+    # ctypes itself crashes the process when such an object is called.
+    with pytest.raises(TypeError):
+        core.nth_derivative(null, 1.0, 0)
