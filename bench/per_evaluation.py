@@ -3,19 +3,25 @@
 For each callable f, the floor is the time per element of ``sum(map(f, xs))``
 over a prepared list of floats: a C loop that calls f and adds its results,
 with nothing else in the way. Each rule's time per evaluation is divided by
-that floor, measured in the same run, interleaved, median of repeats.
+that floor, measured in turns with it.
 
-    python bench/per_evaluation.py [--repeats 7]
+quad and romberg are given a tolerance they cannot meet, so they spend their
+whole budget (or stop where neighbouring estimates agree to the last bit); on
+``x * x``, which Simpson's rule integrates exactly, quad stops after five
+evaluations and has no per-evaluation row.
 """
 
-import argparse
+import collections
 import math
-import statistics
-import time
+
+import numpy
 
 import orvane
+from measure import Contender, time_interleaved
+from report import Row, Side
 
-N = 10**6
+GROUP = "per evaluation"
+TARGET = 1.10
 
 
 def five_line(x):
@@ -26,66 +32,64 @@ def five_line(x):
     return z - 0.25
 
 
+# name: (callable, its integral over [0, 1])
 CALLABLES = {
-    "math.sin": math.sin,
-    "lambda x: x * x": lambda x: x * x,
-    "five-line def": five_line,
+    "math.sin": (math.sin, 1.0 - math.cos(1.0)),
+    "lambda x: x * x": (lambda x: x * x, 1.0 / 3.0),
+    "five-line def": (five_line, 1.0 / 3.0),
 }
 
-# Each rule runs about a million evaluations; quad and romberg are given a
-# tolerance they cannot meet, so they spend their whole budget (except on
-# integrands that Simpson's rule integrates exactly).
-RULES = {
-    "trapezoidal": lambda f: orvane.trapezoidal(f, 0.0, 1.0, N),
-    "simpson": lambda f: orvane.simpson(f, 0.0, 1.0, N),
-    "simpson38": lambda f: orvane.integrate(f, 0.0, 1.0, "simpson38", N),
-    "gauss_legendre": lambda f: orvane.gauss_legendre(f, 0.0, 1.0, N // 5),
-    "romberg": lambda f: orvane.romberg(f, 0.0, 1.0, 21, 0.0),
-    "quad": lambda f: orvane.quad(f, 0.0, 1.0, 1e-300),
+# Callables whose results are not floats, each on one rule: they show whether
+# a result type leaves the fast path. sum() adds numpy.float64 through the
+# generic number protocol, so their floor drops the results instead of adding.
+OTHER_RESULTS = {
+    "numpy.sin (numpy.float64)": (numpy.sin, 1.0 - math.cos(1.0)),
+    "lambda x: 1 (int)": (lambda x: 1, 1.0),
 }
 
 
-def evaluations(rule, f):
-    count = 0
-
-    def counting(x):
-        nonlocal count
-        count += 1
-        return f(x)
-
-    rule(counting)
-    return count
-
-
-def per_call(run, count):
-    start = time.perf_counter()
-    run()
-    return (time.perf_counter() - start) / count
+def rule_statements(n):
+    """Each rule as a statement of about n evaluations over [0, 1]."""
+    romberg_rows = max(n.bit_length(), 2)
+    return {
+        "trapezoidal": f"trapezoidal(f, 0.0, 1.0, {n})",
+        "simpson": f"simpson(f, 0.0, 1.0, {n})",
+        "simpson38": f"integrate(f, 0.0, 1.0, 'simpson38', {n})",
+        "gauss_legendre": f"gauss_legendre(f, 0.0, 1.0, {n // 5})",
+        "romberg": f"romberg(f, 0.0, 1.0, {romberg_rows}, 0.0)",
+        "quad": "quad(f, 0.0, 1.0, 1e-300)",
+    }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--repeats", type=int, default=7)
-    args = parser.parse_args()
-
-    xs = [i / N for i in range(N + 1)]
-    print(f"{'callable':<18}{'rule':<16}{'ns/eval':>9}{'floor ns':>10}{'ratio':>8}")
-    for name, f in CALLABLES.items():
-        counts = {rule: evaluations(run, f) for rule, run in RULES.items()}
-        floors = {rule: [] for rule in RULES}
-        times = {rule: [] for rule in RULES}
-        for _ in range(args.repeats):
-            for rule, run in RULES.items():
-                floors[rule].append(per_call(lambda: sum(map(f, xs)), len(xs)))
-                times[rule].append(per_call(lambda: run(f), counts[rule]))
-        for rule in RULES:
-            if counts[rule] < N // 10:
-                print(f"{name:<18}{rule:<16}  exact after {counts[rule]} evaluations, not timed")
-                continue
-            floor = statistics.median(floors[rule])
-            cost = statistics.median(times[rule])
-            print(f"{name:<18}{rule:<16}{cost * 1e9:>9.1f}{floor * 1e9:>10.1f}{cost / floor:>8.3f}")
+def row(task, names, rule, stmt, floor_stmt, exact, settings):
+    floor = Contender(floor_stmt, floor_stmt, names)
+    ours = Contender(rule, stmt, names)
+    timed_floor, timed_ours = time_interleaved([floor, ours], settings)
+    ours_calls = timed_ours.evaluations.calls
+    if ours_calls < 10_000:
+        return None
+    floor_calls = timed_floor.evaluations.calls
+    return Row(
+        GROUP,
+        task,
+        Side(rule, timed_ours.seconds / ours_calls, abs(timed_ours.result - exact),
+             str(timed_ours.evaluations)),
+        Side(floor_stmt, timed_floor.seconds / floor_calls, None, str(timed_floor.evaluations)),
+        target=TARGET,
+    )
 
 
-if __name__ == "__main__":
-    main()
+def rows(settings):
+    n = settings.per_evaluation_n
+    entries = {entry: getattr(orvane, entry) for entry in orvane.__all__}
+    base = {**entries, "xs": [i / n for i in range(n + 1)], "collections": collections}
+    statements = rule_statements(n)
+    found = []
+    for name, (f, exact) in CALLABLES.items():
+        for rule, stmt in statements.items():
+            found.append(row(f"{name}, {rule}", {**base, "f": f}, rule, stmt,
+                             "sum(map(f, xs))", exact, settings))
+    for name, (f, exact) in OTHER_RESULTS.items():
+        found.append(row(f"{name}, simpson", {**base, "f": f}, "simpson", statements["simpson"],
+                         "collections.deque(map(f, xs), maxlen=0)", exact, settings))
+    return [r for r in found if r is not None]

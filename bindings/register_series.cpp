@@ -1,5 +1,7 @@
 #include "pybind11.hpp"
 
+#include "constructed_only.hpp"
+
 #include <string>
 #include <utility>
 #include <vector>

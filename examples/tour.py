@@ -5,12 +5,12 @@ import math
 import orvane
 
 
-def show(label, computed, exact):
+def show(label: str, computed: float, exact: float) -> None:
     error = abs(computed - exact) if math.isfinite(exact) else float("nan")
     print(f"  {label:<44} {computed:>22.16g}   exact {exact:<22.16g} error {error:.1e}")
 
 
-def main():
+def main() -> None:
     print(f"orvane {orvane.__version__}\n")
 
     print("Derivatives of sin at x = 1")

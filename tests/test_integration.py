@@ -136,6 +136,18 @@ def test_unknown_method_is_reported_before_the_count(record, method):
     assert f.points == []
 
 
+@pytest.mark.parametrize(
+    "method, shown",
+    [("simp\0son", "simp\0son"), (b"\xffsimpson\xfe", "\\xffsimpson\\xfe")],
+    ids=["nul", "bytes-not-utf-8"],
+)
+def test_unknown_method_text_used_to_stop_at_nul_or_become_unicode_decode_error(method, shown):
+    with pytest.raises(ValueError) as caught:
+        core.integrate(square, 0.0, 1.0, method)
+    assert type(caught.value) is ValueError
+    assert str(caught.value) == "Unknown integration method: " + shown
+
+
 def test_romberg_rows_and_tolerance(record):
     f = record(lambda t: 2 * t + 1)
     assert core.romberg(f, 0.0, 1.0) == 2.0 and f.calls == 3

@@ -10,8 +10,13 @@ import pytest
 
 CHILD = textwrap.dedent(
     """
+    import functools
     import math
     import _orvane_core as core
+
+    # x ** e by a thousand calls of the builtin pow: about 0.1 ms without a Python frame, so
+    # that Romberg's 2**20 evaluations and quad's million outlast the wait before the signal.
+    slow = functools.partial(functools.reduce, pow, [1.0001] * 1000)
 
     print("ready", flush=True)
     try:
@@ -30,6 +35,9 @@ CHILD = textwrap.dedent(
         "core.simpson(math.cos, 0.0, 1.0, 2**31 - 1)",
         "core.gauss_legendre(math.exp, 0.0, 1.0, 2**31 - 1)",
         "core.integrate(abs, 0.0, 1.0, 'simpson38', 2**31 - 1)",
+        "core.romberg(slow, 1.0, 2.0, 30, 0.0)",
+        "core.quad(slow, 1.0, 2.0, 1e-300, 60)",
+        "core.taylor(math.sin, 0.0, 100_000)",
     ],
 )
 def test_sigint_raises_keyboard_interrupt_and_module_stays_usable(call):

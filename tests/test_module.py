@@ -293,31 +293,46 @@ def test_none_is_an_empty_function():
         core.derivative(None, 1.0, h=0.0)
 
 
-def test_callable_exception_reaches_caller_unchanged():
+# One entry per family, each making its first evaluation at once.
+FAMILIES = {
+    "derivative": lambda f: core.derivative_richardson(f, 1.0),
+    "integral": lambda f: core.quad(f, 0.0, 1.0),
+    "romberg": lambda f: core.integrate(f, 0.0, 1.0, "romberg"),
+    "limit": lambda f: core.limit(f, 0.0),
+    "limit-at-infinity": lambda f: core.limit_inf(f),
+    "series": lambda f: core.taylor_series(f, 0.0, 5),
+}
+
+
+@pytest.mark.parametrize("call", FAMILIES.values(), ids=FAMILIES.keys())
+def test_callable_exception_reaches_caller_unchanged(call):
     cause = KeyError("inner")
+    context = LookupError("handled")
     raised = ZeroDivisionError("boom")
 
     def failing(x):
         try:
-            raise cause
-        except KeyError as error:
-            raise raised from error
+            raise context
+        except LookupError:
+            raise raised from cause
 
     with pytest.raises(ZeroDivisionError) as caught:
-        core.trapezoidal(failing, 0.0, 1.0, 10)
+        call(failing)
     assert caught.value is raised
     assert caught.value.__cause__ is cause
+    assert caught.value.__context__ is context
     frames = [entry.name for entry in caught.traceback]
     assert "failing" in frames
 
 
+@pytest.mark.parametrize("call", FAMILIES.values(), ids=FAMILIES.keys())
 @pytest.mark.parametrize("exception", [SystemExit(3), KeyboardInterrupt(), GeneratorExit()], ids=operator.attrgetter("__class__.__name__"))
-def test_base_exceptions_from_the_callable_propagate(exception):
+def test_base_exceptions_from_the_callable_propagate(call, exception):
     def failing(x):
         raise exception
 
     with pytest.raises(type(exception)) as caught:
-        core.simpson(failing, 0.0, 1.0)
+        call(failing)
     assert caught.value is exception
 
 
@@ -355,6 +370,28 @@ def test_callable_reference_released_after_the_call():
 def test_callable_may_call_the_module():
     inner = lambda y: core.quad(lambda t: t * y, 0.0, 1.0)  # noqa: E731
     assert core.simpson(inner, 0.0, 2.0, 10) == pytest.approx(1.0)
+
+
+@pytest.mark.parametrize(
+    "use",
+    [
+        lambda: core.PowerSeries.__new__(core.PowerSeries)(1.0),
+        lambda: core.PowerSeries.__new__(core.PowerSeries).coefficients,
+        lambda: repr(core.PowerSeries.__new__(core.PowerSeries)),
+        lambda: core.LimitResult.__new__(core.LimitResult).value,
+        lambda: int(core.Direction.__new__(core.Direction)),
+    ],
+    ids=["series-call", "series-coefficients", "series-text", "limit-result-value", "direction-value"],
+)
+def test_instances_made_by_new_alone_used_to_crash_or_read_garbage(use):
+    with pytest.raises(TypeError, match="made by __new__ without __init__$"):
+        use()
+
+
+def test_init_after_new_alone_makes_a_working_series():
+    series = core.PowerSeries.__new__(core.PowerSeries)
+    series.__init__([1.0, 2.0], 0.5)
+    assert series(1.5) == 3.0
 
 
 def test_results_are_new_floats():

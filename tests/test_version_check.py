@@ -35,7 +35,9 @@ def shim(tmp_path_factory):
 
 
 def import_with_version(shim, version):
-    environment = dict(os.environ, LD_PRELOAD=str(shim), ORVANE_FAKE_PYTHON_VERSION=version)
+    # Appended, so that a sanitizer runtime preloaded for the whole suite still comes first.
+    preload = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(shim)]))
+    environment = dict(os.environ, LD_PRELOAD=preload, ORVANE_FAKE_PYTHON_VERSION=version)
     module_directory = os.path.dirname(_orvane_core.__file__)
     code = (
         f"import sys; sys.path.insert(0, {module_directory!r})\n"

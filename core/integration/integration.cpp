@@ -28,37 +28,102 @@ constexpr double gauss_weight_centre = 0.5688888888888889;
 constexpr double gauss_weight_inner = 0.4786286704993665;
 constexpr double gauss_weight_outer = 0.2369268850561891;
 
-// One call of the adaptive recursion on [a, b]. It evaluates its own five
-// points afresh (nothing is handed down from the parent), and `spent`
-// counts the evaluations of the whole quad call.
-double adaptive_simpson(const RealFunction& f, double a, double b, double tol, int max_depth,
-                        int depth, long long& spent) {
-    const double fa = f(a);
-    const double fb = f(b);
-    const double m = (a + b) * 0.5;
-    const double fm = f(m);
-    spent += 3;
-    const double whole = ((b - a) / 6.0) * ((4.0 * fm + fa) + fb);
-    if (depth >= max_depth) {
-        return whole;
+// The adaptive recursion, kept on the heap instead of the call stack: an
+// interval may be split about quad_depth_cap times, and a callable that
+// calls quad again nests one such descent inside another, which would
+// overflow the stack long before Python's recursion limit noticed.
+//
+// Each interval evaluates its own five points afresh (nothing is handed
+// down from the parent), depth first and left before right, and a split
+// interval's value is (left half) + (right half), exactly as the recursive
+// form computes it.
+class AdaptiveSimpson {
+public:
+    AdaptiveSimpson(const RealFunction& f, int max_depth) : f_(f), max_depth_(max_depth) {}
+
+    double integrate(double a, double b, double tol) {
+        Interval next{a, b, tol, 0};
+        for (;;) {
+            double value = 0.0;
+            // Descend along left halves until an interval is accepted.
+            while (!accepted(next, value)) {
+                const double m = (next.a + next.b) * 0.5;
+                split_.push_back({next, m, 0.0, false});
+                next = {next.a, m, next.tol * 0.5, next.depth + 1};
+            }
+            // Hand the value up: a left half waits for its sibling, a right
+            // half completes its parent's sum.
+            for (;;) {
+                if (split_.empty()) {
+                    return value;
+                }
+                Split& parent = split_.back();
+                if (!parent.left_done) {
+                    parent.left = value;
+                    parent.left_done = true;
+                    const Interval& whole = parent.interval;
+                    next = {parent.m, whole.b, whole.tol * 0.5, whole.depth + 1};
+                    break;
+                }
+                value = parent.left + value;
+                split_.pop_back();
+            }
+        }
     }
-    const double l = (m + a) * 0.5;
-    const double fl = f(l);
-    const double r = (m + b) * 0.5;
-    const double fr = f(r);
-    spent += 2;
-    const double q = (b - a) / 12.0;
-    const double halves = q * ((4.0 * fl + fa) + fm) + q * ((4.0 * fr + fm) + fb);
-    // Splitting cannot repair a NaN estimate, and past the budget it would
-    // only spend more: accept the interval as it stands.
-    const bool settled = std::abs(halves - whole) / 15.0 < tol;
-    const bool hopeless = std::isnan(whole) || std::isnan(halves) || spent >= quad_evaluation_budget;
-    if (settled || hopeless) {
-        return halves + (halves - whole) / 15.0;
+
+private:
+    struct Interval {
+        double a;
+        double b;
+        double tol;
+        int depth;
+    };
+
+    struct Split {
+        Interval interval;
+        double m;
+        double left;
+        bool left_done;
+    };
+
+    // Evaluates the interval; true with its value when it needs no split.
+    bool accepted(const Interval& interval, double& value) {
+        const double a = interval.a;
+        const double b = interval.b;
+        const double fa = f_(a);
+        const double fb = f_(b);
+        const double m = (a + b) * 0.5;
+        const double fm = f_(m);
+        spent_ += 3;
+        const double whole = ((b - a) / 6.0) * ((4.0 * fm + fa) + fb);
+        if (interval.depth >= max_depth_) {
+            value = whole;
+            return true;
+        }
+        const double l = (m + a) * 0.5;
+        const double fl = f_(l);
+        const double r = (m + b) * 0.5;
+        const double fr = f_(r);
+        spent_ += 2;
+        const double q = (b - a) / 12.0;
+        const double halves = q * ((4.0 * fl + fa) + fm) + q * ((4.0 * fr + fm) + fb);
+        // Splitting cannot repair a NaN estimate, and past the budget it
+        // would only spend more: accept the interval as it stands.
+        const bool settled = std::abs(halves - whole) / 15.0 < interval.tol;
+        const bool hopeless =
+            std::isnan(whole) || std::isnan(halves) || spent_ >= quad_evaluation_budget;
+        if (settled || hopeless) {
+            value = halves + (halves - whole) / 15.0;
+            return true;
+        }
+        return false;
     }
-    return adaptive_simpson(f, a, m, tol * 0.5, max_depth, depth + 1, spent) +
-           adaptive_simpson(f, m, b, tol * 0.5, max_depth, depth + 1, spent);
-}
+
+    const RealFunction& f_;
+    const int max_depth_;
+    long long spent_ = 0;
+    std::vector<Split> split_;
+};
 
 }  // namespace
 
@@ -179,8 +244,7 @@ double quad(const RealFunction& f, double a, double b, double tol, int max_depth
     if (!(tol > 0.0)) {
         throw InvalidArgument("Tolerance must be positive");
     }
-    long long spent = 0;
-    return adaptive_simpson(f, a, b, tol, std::min(max_depth, quad_depth_cap), 0, spent);
+    return AdaptiveSimpson(f, std::min(max_depth, quad_depth_cap)).integrate(a, b, tol);
 }
 
 double integrate(const RealFunction& f, double a, double b, std::string_view method, int n) {

@@ -4,7 +4,6 @@ Everything here is the native module ``_orvane_core``, re-exported.
 """
 
 from _orvane_core import (
-    __doc__ as _core_doc,
     __version__,
     Both,
     Direction,

@@ -1,0 +1,146 @@
+"""Fixed cost of one call: what a call costs beyond its evaluations.
+
+The function is ``lambda x: x``, the plainest callable there is. Four
+statements are timed in turns for each entry: the orvane call; the same
+computation in plain Python (the central difference as an inline expression,
+quad, limit and taylor as the functions of bench/plain_python.py), with the
+same evaluations; the floor, a do-nothing pybind11 function with the same
+parameters and result type, compiled from bench/floor_module with the same
+pybind11 and flags as orvane; and ``collections.deque(map(f, xs), maxlen=0)``,
+whose time per element prices one evaluation.
+
+A fixed cost is the time per call less its evaluations at that price. The
+target is the plain Python cost, or the floor where the floor is higher: no
+pybind11 entry with those parameters can cost less than the floor.
+
+The rows "first_derivative, <kind>" repeat the first_derivative comparison
+with the other kinds of callable users pass (builtins, ufuncs, partials,
+instances, types), each cheap to evaluate: what they cost above the floor is
+what orvane spends on recognising that kind.
+"""
+
+import collections
+import functools
+import importlib.util
+import math
+import operator
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+import numpy
+import pybind11
+
+import machine
+import orvane
+import plain_python
+from measure import Contender, error, time_interleaved
+from report import Row, Side, format_cost
+
+GROUP = "fixed cost"
+
+FLOOR_SOURCE = Path(__file__).resolve().parent / "floor_module"
+
+
+def identity(x):
+    return x
+
+
+class CallableIdentity:
+    def __call__(self, x):
+        return x
+
+
+# entry: (statement, exact result for the identity)
+ENTRIES = {
+    "first_derivative": ("first_derivative(f, 1.0)", 1.0),
+    "quad": ("quad(f, 0.0, 1.0)", 0.5),
+    "limit": ("limit(f, 0.0)", 0.0),
+    "taylor": ("taylor(f, 0.0)", [0.0, 1.0] + [0.0] * 8),
+}
+
+# kind: (callable, its derivative at 1)
+KINDS = {
+    "math.sin, a builtin": (math.sin, math.cos(1.0)),
+    "numpy.positive, a ufunc": (numpy.positive, 1.0),
+    "functools.partial(operator.mul, 1.0)": (functools.partial(operator.mul, 1.0), 1.0),
+    "(1.0).__mul__, a method-wrapper": ((1.0).__mul__, 1.0),
+    "an instance with __call__": (CallableIdentity(), 1.0),
+    "float, a type": (float, 1.0),
+}
+
+
+def build_floor_module(directory):
+    configure = [
+        "cmake", "-S", str(FLOOR_SOURCE), "-B", directory, "-G", "Ninja",
+        f"-DCMAKE_BUILD_TYPE={machine.build_type()}",
+        f"-Dpybind11_DIR={pybind11.get_cmake_dir()}",
+        f"-DPython_EXECUTABLE={sys.executable}",
+    ]
+    for command in (configure, ["cmake", "--build", directory]):
+        done = subprocess.run(command, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit(f"building the dispatch floor failed:\n{done.stdout}{done.stderr}")
+    path = next(Path(directory).glob("dispatch_floor*.so"))
+    spec = importlib.util.spec_from_file_location("dispatch_floor", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def fixed_costs(f, contenders, exact, settings):
+    """A Side per contender, its cost the fixed cost; and the price of one evaluation."""
+    xs = [i / 1000 for i in range(1000)]
+    evaluation = Contender("C loop", "deque(map(f, xs), maxlen=0)",
+                           {"f": f, "xs": xs, "deque": collections.deque})
+    *timings, timed_evaluation = time_interleaved(contenders + [evaluation], settings)
+    price = timed_evaluation.seconds / len(xs)
+    sides = []
+    for timing in timings:
+        calls = timing.evaluations.calls
+        value_error = error(timing.result, exact) if calls else None
+        sides.append(Side(timing.contender.label, timing.seconds - calls * price, value_error,
+                          str(timing.evaluations)))
+    return sides, f"one evaluation {format_cost(price, 's')}"
+
+
+def entry_rows(entry, stmt, exact, floor_module, settings):
+    names = {"f": identity}
+    if entry == "first_derivative":
+        plain = Contender("inline expression", plain_python.FIRST_DERIVATIVE_INLINE,
+                          {**names, "x": 1.0, "h": 1e-06})
+    else:
+        plain = Contender("plain Python", stmt, {**names, entry: getattr(plain_python, entry)})
+    ours = Contender(entry, stmt, {**names, entry: getattr(orvane, entry)})
+    floor = Contender("pybind11 floor", stmt, {**names, entry: getattr(floor_module, entry)})
+    (ours, plain, floor), note = fixed_costs(identity, [ours, plain, floor], exact, settings)
+    task = f"{entry}, lambda x: x"
+    if floor.cost > plain.cost:
+        return [
+            Row(GROUP, task, ours, plain, note=f"{note}; plain Python is below the floor"),
+            Row(GROUP, task, ours, floor, target=1.0, note=note),
+        ]
+    return [Row(GROUP, task, ours, plain, target=1.0, note=note),
+            Row(GROUP, task, ours, floor, note=note)]
+
+
+def kind_row(kind, f, exact, floor_module, settings):
+    stmt = "first_derivative(f, 1.0)"
+    ours = Contender("first_derivative", stmt,
+                     {"f": f, "first_derivative": orvane.first_derivative})
+    floor = Contender("pybind11 floor", stmt,
+                      {"f": f, "first_derivative": floor_module.first_derivative})
+    (ours, floor), note = fixed_costs(f, [ours, floor], exact, settings)
+    return Row(GROUP, f"first_derivative, {kind}", ours, floor, target=1.0, note=note)
+
+
+def rows(settings):
+    with tempfile.TemporaryDirectory() as directory:
+        floor_module = build_floor_module(directory)
+        found = []
+        for entry, (stmt, exact) in ENTRIES.items():
+            found += entry_rows(entry, stmt, exact, floor_module, settings)
+        for kind, (f, exact) in KINDS.items():
+            found.append(kind_row(kind, f, exact, floor_module, settings))
+        return found

@@ -1,0 +1,15 @@
+"""Every entry called with generated arguments of every kind returns what it documents or
+raises a documented exception with its documented message; fuzz_cases.judge says what that is."""
+
+import pytest
+from hypothesis import given, settings
+
+import fuzz_cases
+
+
+@pytest.mark.parametrize("entry", fuzz_cases.ENTRIES)
+@settings(max_examples=100, deadline=None)
+@given(data=fuzz_cases.st.data())
+def test_every_outcome_is_documented(entry, data):
+    call = data.draw(fuzz_cases.calls(entry), label="call")
+    assert fuzz_cases.judge(call, call.run()) == []

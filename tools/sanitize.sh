@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The test suite against the extension built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build/asan). Arguments go to pytest. Needs GCC, CMake, Ninja and what the tests need.
+#
+# The interpreter is not instrumented, so the sanitizer runtimes are preloaded into it; CPython
+# frees little at exit on purpose, so leak detection is off; undefined behaviour stops the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/asan -G Ninja -DORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -Dpybind11_DIR="$(python3 -c 'import pybind11; print(pybind11.get_cmake_dir())')"
+cmake --build build/asan
+export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
+export ASAN_OPTIONS=detect_leaks=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+PYTHONPATH=build/asan:src exec python3 -m pytest "$@"
