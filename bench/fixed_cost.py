@@ -24,9 +24,11 @@ import functools
 import importlib.util
 import math
 import operator
+import statistics
 import subprocess
 import sys
 import tempfile
+from dataclasses import dataclass
 from pathlib import Path
 
 import numpy
@@ -35,7 +37,7 @@ import pybind11
 import machine
 import orvane
 import plain_python
-from measure import Contender, error, time_interleaved
+from measure import Contender, error, paired_ratio, time_interleaved
 from report import Row, Side, format_cost
 
 GROUP = "fixed cost"
@@ -89,20 +91,33 @@ def build_floor_module(directory):
     return module
 
 
+@dataclass
+class FixedCost:
+    side: Side  # its cost is the median fixed cost
+    samples: list  # the fixed cost of each repeat
+
+
 def fixed_costs(f, contenders, exact, settings):
-    """A Side per contender, its cost the fixed cost; and the price of one evaluation."""
+    """A FixedCost per contender; and a note giving the price of one evaluation."""
     xs = [i / 1000 for i in range(1000)]
     evaluation = Contender("C loop", "deque(map(f, xs), maxlen=0)",
                            {"f": f, "xs": xs, "deque": collections.deque})
     *timings, timed_evaluation = time_interleaved(contenders + [evaluation], settings)
-    price = timed_evaluation.seconds / len(xs)
-    sides = []
+    prices = [s / len(xs) for s in timed_evaluation.samples]
+    costs = []
     for timing in timings:
         calls = timing.evaluations.calls
+        samples = [s - calls * p for s, p in zip(timing.samples, prices, strict=True)]
         value_error = error(timing.result, exact) if calls else None
-        sides.append(Side(timing.contender.label, timing.seconds - calls * price, value_error,
-                          str(timing.evaluations)))
-    return sides, f"one evaluation {format_cost(price, 's')}"
+        side = Side(timing.contender.label, statistics.median(samples), value_error,
+                    str(timing.evaluations))
+        costs.append(FixedCost(side, samples))
+    return costs, f"one evaluation {format_cost(statistics.median(prices), 's')}"
+
+
+def row(task, ours, other, **fields):
+    return Row(GROUP, task, ours.side, other.side,
+               measured_ratio=paired_ratio(ours.samples, other.samples), **fields)
 
 
 def entry_rows(entry, stmt, exact, floor_module, settings):
@@ -116,13 +131,12 @@ def entry_rows(entry, stmt, exact, floor_module, settings):
     floor = Contender("pybind11 floor", stmt, {**names, entry: getattr(floor_module, entry)})
     (ours, plain, floor), note = fixed_costs(identity, [ours, plain, floor], exact, settings)
     task = f"{entry}, lambda x: x"
-    if floor.cost > plain.cost:
+    if floor.side.cost > plain.side.cost:
         return [
-            Row(GROUP, task, ours, plain, note=f"{note}; plain Python is below the floor"),
-            Row(GROUP, task, ours, floor, target=1.0, note=note),
+            row(task, ours, plain, note=f"{note}; plain Python is below the floor"),
+            row(task, ours, floor, target=1.0, note=note),
         ]
-    return [Row(GROUP, task, ours, plain, target=1.0, note=note),
-            Row(GROUP, task, ours, floor, note=note)]
+    return [row(task, ours, plain, target=1.0, note=note), row(task, ours, floor, note=note)]
 
 
 def kind_row(kind, f, exact, floor_module, settings):
@@ -132,7 +146,7 @@ def kind_row(kind, f, exact, floor_module, settings):
     floor = Contender("pybind11 floor", stmt,
                       {"f": f, "first_derivative": floor_module.first_derivative})
     (ours, floor), note = fixed_costs(f, [ours, floor], exact, settings)
-    return Row(GROUP, f"first_derivative, {kind}", ours, floor, target=1.0, note=note)
+    return row(f"first_derivative, {kind}", ours, floor, target=1.0, note=note)
 
 
 def rows(settings):

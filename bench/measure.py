@@ -3,8 +3,9 @@
 A contender is one statement timed with ``timeit`` in its own namespace, so a
 call costs what it costs when written in a program, with no wrapper of ours in
 the way. Contenders compared with each other are timed in turns, repeat after
-repeat, and each keeps the median of its samples: a burst of load elsewhere
-on the machine then lands on all of them alike.
+repeat: each shows the median of its samples, and a ratio is the median over
+repeats of the ratio of two samples taken back to back, so that load elsewhere
+on the machine, which comes and goes over seconds, lands on both alike.
 """
 
 import math
@@ -64,9 +65,18 @@ class Contender:
 @dataclass
 class Timing:
     contender: Contender
-    seconds: float  # median time of one run of the statement
+    samples: list  # time of one run of the statement, one sample per repeat
     result: object
     evaluations: Counted
+
+    @property
+    def seconds(self):
+        return statistics.median(self.samples)
+
+
+def paired_ratio(ours, baseline):
+    """Median over repeats of ours / baseline, for two lists of samples taken in turns."""
+    return statistics.median(o / b for o, b in zip(ours, baseline, strict=True))
 
 
 def calls_per_sample(timer, seconds):
@@ -88,8 +98,7 @@ def time_interleaved(contenders, settings):
         for timer, count, kept in zip(timers, counts, samples, strict=True):
             kept.append(timer.timeit(count) / count)
     return [
-        Timing(c, statistics.median(s), c.result(), c.evaluations())
-        for c, s in zip(contenders, samples, strict=True)
+        Timing(c, s, c.result(), c.evaluations()) for c, s in zip(contenders, samples, strict=True)
     ]
 
 

@@ -17,7 +17,7 @@ import math
 import numpy
 
 import orvane
-from measure import Contender, time_interleaved
+from measure import Contender, paired_ratio, time_interleaved
 from report import Row, Side
 
 GROUP = "per evaluation"
@@ -76,6 +76,8 @@ def row(task, names, rule, stmt, floor_stmt, exact, settings):
              str(timed_ours.evaluations)),
         Side(floor_stmt, timed_floor.seconds / floor_calls, None, str(timed_floor.evaluations)),
         target=TARGET,
+        measured_ratio=paired_ratio(timed_ours.samples, timed_floor.samples)
+        * floor_calls / ours_calls,
     )
 
 

@@ -3,7 +3,7 @@
 import math
 from dataclasses import dataclass
 
-from measure import error
+from measure import error, paired_ratio
 
 
 @dataclass
@@ -27,9 +27,13 @@ class Row:
     note: str = ""
     # A result further than this from the exact value misses the target whatever its cost.
     tolerance: float | None = None
+    # Measured pairwise (measure.paired_ratio); else the ratio of the two costs.
+    measured_ratio: float | None = None
 
     @property
     def ratio(self):
+        if self.measured_ratio is not None:
+            return self.measured_ratio
         return self.ours.cost / self.baseline.cost
 
     @property
@@ -58,7 +62,8 @@ def row_from_timings(group, task, ours, baseline, exact, **row_fields):
         value_error = None if exact is None else error(timing.result, exact)
         return Side(timing.contender.label, timing.seconds, value_error, str(timing.evaluations))
 
-    return Row(group, task, side(ours), side(baseline), **row_fields)
+    return Row(group, task, side(ours), side(baseline),
+               measured_ratio=paired_ratio(ours.samples, baseline.samples), **row_fields)
 
 
 def format_cost(value, unit):

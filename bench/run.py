@@ -4,8 +4,8 @@
     python bench/run.py --quick      # about 30 seconds; prints the table only
     python bench/run.py --only quad_vs_scipy limits_vs_mpmath
 
-Every row is a ratio of two costs measured in the same run, in turns, as
-medians over repeats: ours divided by the baseline's, so below 1 means orvane
+Every row is a ratio of two costs measured in the same run, in turns, as a
+median over repeats: ours divided by the baseline's, so below 1 means orvane
 is cheaper.
 """
 
@@ -51,8 +51,10 @@ def markdown(description, settings, sections, rows):
         f"each sample at least {settings.sample_seconds * 1e3:g} ms",
         "",
         "Made by `python bench/run.py`. Every ratio is orvane's cost divided by the baseline's,",
-        "both measured in the same run: below 1, orvane is cheaper. Errors are absolute, against",
-        "the exact value; evaluations count calls of the function (points, for vectorised peers).",
+        "both measured in the same run in turns (the median, over repeats, of the ratio of two",
+        "samples taken back to back): below 1, orvane is cheaper. Costs are medians. Errors are",
+        "absolute, against the exact value; evaluations count calls of the function (points, for",
+        "vectorised peers).",
         "",
         markdown_summary(rows),
         "",

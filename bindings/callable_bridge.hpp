@@ -45,7 +45,7 @@ public:
             Py_DECREF(result);
             return value;
         }
-        return convert_result(pybind11::reinterpret_steal<pybind11::object>(result));
+        return convert_result(result);
     }
 
 private:
@@ -66,10 +66,20 @@ private:
         return argument_.ptr();
     }
 
-    // Anything but an exact float goes through pybind11's own float caster:
-    // int, bool, __float__ and __index__ are accepted, anything else raises
-    // "Unable to cast Python instance of type ...".
-    static double convert_result(const pybind11::object& result) { return result.cast<double>(); }
+    // Ints (exactly) are read without making a float; everything else that
+    // float() takes from numbers (bool, __float__, __index__) through the
+    // interpreter's own conversion. What it refuses goes to pybind11's float
+    // caster, which refuses it too and raises "Unable to cast Python
+    // instance of type ...".
+    static double convert_result(PyObject* result) {
+        const auto owned = pybind11::reinterpret_steal<pybind11::object>(result);
+        const double value = PyLong_CheckExact(result) ? PyLong_AsDouble(result) : PyFloat_AsDouble(result);
+        if (value == -1.0 && PyErr_Occurred() != nullptr) {
+            PyErr_Clear();
+            return owned.cast<double>();
+        }
+        return value;
+    }
 
     pybind11::object callable_;
     mutable pybind11::object argument_;

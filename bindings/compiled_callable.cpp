@@ -29,6 +29,12 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
     if (is_ctypes_function(callable)) {
         return py::reinterpret_borrow<py::object>(callable);
     }
+    // Only plain attribute lookup is asked: it answers "absent" without
+    // building an AttributeError, which classes and objects with their own
+    // __getattr__ would build and throw away on every call.
+    if (PyType_Check(object) || Py_TYPE(object)->tp_getattro != PyObject_GenericGetAttr) {
+        return std::nullopt;
+    }
     // Interned once and never released: looked up on every call.
     static PyObject* const attribute = PyUnicode_InternFromString("ctypes");
     PyObject* exposed = nullptr;
