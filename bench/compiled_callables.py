@@ -1,27 +1,27 @@
-"""Cost of one evaluation of a compiled C function, against a plain C loop over it.
+"""A compiled C function, called through its pointer, against a plain C loop over it.
 
-The C sine of the math library is handed to orvane as a ctypes function object,
-which orvane calls through its pointer. The floor is a C loop, compiled here on
-the fly, that sums the same function over the same points; scipy.integrate.quad
-with a LowLevelCallable of the same function is shown beside it. Medians of
-interleaved repeats, all measured in the same run.
-
-    python bench/compiled_callables.py [--repeats 7]
+The math library's sine is handed to orvane as a ctypes function object, which
+orvane calls through its pointer without entering the interpreter. The floor is
+a C loop, compiled on the fly with the system's C compiler, that sums the same
+function over the same grid; each rule's cost per evaluation is divided by the
+loop's. ``quad`` is set beside ``scipy.integrate.quad`` with a LowLevelCallable
+of the same function, sine over [0, 1000] to an absolute 1e-10, per call: the
+adaptive Simpson rule spends far more evaluations there than Gauss-Kronrod.
 """
 
-import argparse
 import ctypes
 import ctypes.util
 import math
 import pathlib
-import statistics
 import subprocess
 import tempfile
-import time
 
 import orvane
+from measure import Contender, paired_ratio, time_interleaved
+from report import Row, Side, row_from_timings
 
-N = 10**7
+GROUP = "compiled callables"
+TARGET = 1.5
 
 C_LOOP = """
 double sum_over_grid(double (*f)(double), double a, double h, long n) {
@@ -30,6 +30,9 @@ double sum_over_grid(double (*f)(double), double a, double h, long n) {
     return s;
 }
 """
+
+LONG_INTERVAL = (0.0, 1000.0)
+ADAPTIVE_TOL = 1e-10
 
 
 def compile_loop(directory):
@@ -43,75 +46,54 @@ def compile_loop(directory):
     return loop
 
 
-LONG_INTERVAL = (0.0, 1000.0)
-ADAPTIVE_TOL = 1e-10
+def per_evaluation_row(task, label, stmt, evaluations, loop_names, names, exact, settings):
+    floor = Contender("plain C loop", "loop(address, 0.0, h, n)", loop_names)
+    ours = Contender(label, stmt, names)
+    timed_floor, timed_ours = time_interleaved([floor, ours], settings)
+    n = loop_names["n"]
+    return Row(
+        GROUP,
+        task,
+        Side(label, timed_ours.seconds / evaluations, abs(timed_ours.result - exact), f"{evaluations:,}"),
+        Side("plain C loop", timed_floor.seconds / (n + 1), None, f"{n + 1:,}"),
+        target=TARGET,
+        measured_ratio=paired_ratio(timed_ours.samples, timed_floor.samples) * (n + 1) / evaluations,
+    )
 
 
-class CountingSine:
-    """Counts the points an adaptive rule asks for, through the same C entry."""
-
-    def __init__(self):
-        self.calls = 0
-        self.as_c_function = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(self)
-
-    def __call__(self, x):
-        self.calls += 1
-        return math.sin(x)
-
-
-def seconds(run):
-    start = time.perf_counter()
-    run()
-    return time.perf_counter() - start
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--repeats", type=int, default=7)
-    args = parser.parse_args()
-
+def rows(settings):
     libm = ctypes.CDLL(ctypes.util.find_library("m"))
     sine = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", libm))
-    address = ctypes.cast(sine, ctypes.c_void_p).value
-
+    n = settings.per_evaluation_n
+    exact = 1.0 - math.cos(1.0)
+    names = {**{entry: getattr(orvane, entry) for entry in orvane.__all__}, "f": sine}
+    found = []
     with tempfile.TemporaryDirectory() as directory:
-        loop = compile_loop(directory)
-        runs = {
-            "plain C loop": (lambda: loop(address, 0.0, 1.0 / N, N), N + 1),
-            "orvane.trapezoidal": (lambda: orvane.trapezoidal(sine, 0.0, 1.0, N), N + 1),
-            "orvane.gauss_legendre": (lambda: orvane.gauss_legendre(sine, 0.0, 1.0, N // 5), N),
-        }
-        # The adaptive rules on a long interval, so that both spend thousands
-        # of evaluations per call and the per-call overhead fades.
-        counter = CountingSine()
-        orvane.quad(counter.as_c_function, *LONG_INTERVAL, ADAPTIVE_TOL)
-        runs["orvane.quad"] = (lambda: orvane.quad(sine, *LONG_INTERVAL, ADAPTIVE_TOL), counter.calls)
-        try:
-            import scipy
-            from scipy import integrate
-
-            compiled = scipy.LowLevelCallable(sine)
-            options = dict(epsabs=ADAPTIVE_TOL, epsrel=0.0, limit=100_000)
-            evaluations = integrate.quad(compiled, *LONG_INTERVAL, full_output=1, **options)[2]["neval"]
-            runs["scipy.integrate.quad (LowLevelCallable)"] = (
-                lambda: integrate.quad(compiled, *LONG_INTERVAL, **options),
-                evaluations,
-            )
-        except ImportError:
-            pass
-        times = {name: [] for name in runs}
-        for _ in range(args.repeats):
-            for name, (run, count) in runs.items():
-                times[name].append(seconds(run) / count)
-
-    floor = statistics.median(times["plain C loop"])
-    print(f"{'per evaluation of the C sine':<42}{'ns/eval':>9}{'ratio':>8}")
-    for name, samples in times.items():
-        cost = statistics.median(samples)
-        print(f"{name:<42}{cost * 1e9:>9.2f}{cost / floor:>8.2f}")
-    print(f"(adaptive rules: sin over {LONG_INTERVAL} to an absolute {ADAPTIVE_TOL:g}; evaluations per call:",
-          ", ".join(f"{name.split()[0]} {count}" for name, (_, count) in runs.items() if "quad" in name) + ")")
-
-
-if __name__ == "__main__":
-    main()
+        loop_names = {"loop": compile_loop(directory), "address": ctypes.cast(sine, ctypes.c_void_p).value,
+                      "h": 1.0 / n, "n": n, "f": sine}
+        found.append(per_evaluation_row("C sine, trapezoidal", "trapezoidal",
+                                        f"trapezoidal(f, 0.0, 1.0, {n})", n + 1,
+                                        loop_names, names, exact, settings))
+        found.append(per_evaluation_row("C sine, gauss_legendre", "gauss_legendre",
+                                        f"gauss_legendre(f, 0.0, 1.0, {n // 5})", n - n % 5,
+                                        loop_names, names, exact, settings))
+    try:
+        import scipy
+        from scipy import integrate
+    except ImportError:
+        return found
+    a, b = LONG_INTERVAL
+    options = dict(epsabs=ADAPTIVE_TOL, epsrel=0.0, limit=100_000)
+    ours = Contender("quad", f"quad(f, {a}, {b}, {ADAPTIVE_TOL})", names)
+    theirs = Contender("scipy quad, LowLevelCallable", f"quad(compiled, {a}, {b}, **options)[0]",
+                       {"quad": integrate.quad, "compiled": scipy.LowLevelCallable(sine),
+                        "options": options, "f": math.sin})
+    timed_ours, timed_theirs = time_interleaved([ours, theirs], settings)
+    # The LowLevelCallable never passes through Python to be counted: SciPy reports its count.
+    theirs_evaluations = integrate.quad(scipy.LowLevelCallable(sine), a, b, full_output=1, **options)[2]["neval"]
+    row = row_from_timings(GROUP, "C sine on [0, 1000], per call", timed_ours, timed_theirs,
+                           1.0 - math.cos(b),
+                           note="adaptive Simpson needs far more evaluations than Gauss-Kronrod")
+    row.baseline.evaluations = f"{theirs_evaluations:,}"
+    found.append(row)
+    return found

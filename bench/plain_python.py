@@ -9,7 +9,7 @@ running the algorithm in C++ saves.
 import math
 from collections import namedtuple
 
-QUAD_EVALUATION_BUDGET = 1_000_000
+QUAD_EVALUATION_BUDGET = 2_000_000
 
 # The central difference as a statement, timed with no call around it.
 FIRST_DERIVATIVE_INLINE = "(f(x + h) - f(x - h)) / (h + h)"

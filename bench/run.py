@@ -14,6 +14,7 @@ import sys
 import time
 from pathlib import Path
 
+import compiled_callables
 import derivatives_vs_peers
 import fixed_cost
 import limits_vs_mpmath
@@ -30,6 +31,7 @@ SECTIONS = {
     module.__name__: module
     for module in (
         per_evaluation,
+        compiled_callables,
         fixed_cost,
         quad_vs_scipy,
         derivatives_vs_peers,

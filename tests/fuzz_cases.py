@@ -438,7 +438,7 @@ def evaluations(entry, v):
         return _romberg_counts(v["max_iter"])
     if entry == "quad":
         # A million, then at most five for each interval still pending, one per level.
-        return {3} if v["max_depth"] <= 0 else range(5, 1_000_000 + 5 * 2201 + 1)
+        return {3} if v["max_depth"] <= 0 else range(5, 2_000_000 + 5 * 2201 + 1)
     if entry in ("limit", "limit_value"):
         one_side = v["direction"] in LEFT or v["direction"] in RIGHT
         return range(1, 31) if one_side else range(2, 61)

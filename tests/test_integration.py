@@ -228,8 +228,8 @@ def test_quad_interval_with_nan_estimates_is_not_split(record):
 def test_quad_work_is_bounded(record, f, a, b, tol, max_depth):
     g = record(f)
     assert math.isfinite(core.quad(g, a, b, tol, max_depth))
-    # A million evaluations, then at most one five-point pass per pending interval.
-    assert 1_000_000 <= g.calls <= 1_000_000 + 5 * 2201
+    # Two million evaluations, then at most one five-point pass per pending interval.
+    assert 2_000_000 <= g.calls <= 2_000_000 + 5 * 2201
 
 
 def test_quad_within_budget_matches_plain_recursion(record):

@@ -48,7 +48,7 @@ inline constexpr int romberg_row_cap = 21;
 double quad(const RealFunction& f, double a, double b, double tol, int max_depth);
 
 // Evaluations after which quad stops splitting.
-inline constexpr long long quad_evaluation_budget = 1'000'000;
+inline constexpr long long quad_evaluation_budget = 2'000'000;
 
 // Below this many halvings no interval of doubles can shrink further
 // (2^1025 * 2^-2200 is far below the smallest subnormal), so deeper
