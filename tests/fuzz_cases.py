@@ -437,7 +437,7 @@ def evaluations(entry, v):
     if entry == "romberg":
         return _romberg_counts(v["max_iter"])
     if entry == "quad":
-        # A million, then at most five for each interval still pending, one per level.
+        # The budget, then at most five for each interval still pending, one per level.
         return {3} if v["max_depth"] <= 0 else range(5, 2_000_000 + 5 * 2201 + 1)
     if entry in ("limit", "limit_value"):
         one_side = v["direction"] in LEFT or v["direction"] in RIGHT
