@@ -10,9 +10,14 @@ import pytest
 
 CHILD = textwrap.dedent(
     """
+    import ctypes
+    import ctypes.util
     import functools
     import math
     import _orvane_core as core
+
+    # The C sine, called through its pointer: no Python at all between evaluations.
+    c_sin = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", ctypes.CDLL(ctypes.util.find_library("m"))))
 
     # x ** e by a thousand calls of the builtin pow: about 0.1 ms without a Python frame, so
     # that Romberg's 2**20 evaluations and quad's million outlast the wait before the signal.
@@ -32,6 +37,7 @@ CHILD = textwrap.dedent(
     "call",
     [
         "core.trapezoidal(math.sin, 0.0, 1.0, 2**31 - 1)",
+        "core.trapezoidal(c_sin, 0.0, 1.0, 2**31 - 1)",
         "core.simpson(math.cos, 0.0, 1.0, 2**31 - 1)",
         "core.gauss_legendre(math.exp, 0.0, 1.0, 2**31 - 1)",
         "core.integrate(abs, 0.0, 1.0, 'simpson38', 2**31 - 1)",
