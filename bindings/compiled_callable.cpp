@@ -38,8 +38,10 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
     // Interned once and never released: looked up on every call.
     static PyObject* const attribute = PyUnicode_InternFromString("ctypes");
     PyObject* exposed = nullptr;
-    if (_PyObject_LookupAttr(object, attribute, &exposed) <= 0) {
-        PyErr_Clear();
+    if (_PyObject_LookupAttr(object, attribute, &exposed) < 0) {
+        throw py::error_already_set();
+    }
+    if (exposed == nullptr) {
         return std::nullopt;
     }
     py::object function = py::reinterpret_steal<py::object>(exposed);
@@ -79,8 +81,12 @@ std::optional<CompiledCallable> as_compiled_callable(py::handle callable) {
         const py::object address = ctypes.attr("cast")(*function, ctypes.attr("c_void_p")).attr("value");
         const auto pointer = reinterpret_cast<CFunctionPointer>(PyLong_AsVoidPtr(address.ptr()));
         return CompiledCallable(pointer, std::move(*function));
-    } catch (py::error_already_set&) {
-        // An object that fails these questions is simply called from Python.
+    } catch (py::error_already_set& error) {
+        // An object that fails these questions is simply called from Python,
+        // but an interrupt or an exit asked for meanwhile is not swallowed.
+        if (!error.matches(PyExc_Exception)) {
+            throw;
+        }
         return std::nullopt;
     }
 }

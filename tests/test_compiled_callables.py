@@ -127,3 +127,23 @@ def test_null_function_pointer_is_refused_instead_of_crashing(null):
     # ctypes itself crashes the process when such an object is called.
     with pytest.raises(TypeError):
         core.nth_derivative(null, 1.0, 0)
+
+
+def test_interrupt_while_probing_for_a_c_function_used_to_be_swallowed():
+    class InterruptedProbe:
+        @property
+        def ctypes(self):
+            raise KeyboardInterrupt
+
+        def __call__(self, x):
+            return x
+
+    with pytest.raises(KeyboardInterrupt):
+        core.first_derivative(InterruptedProbe(), 1.0)
+    # An ordinary failure of the probe only means the object is called from Python.
+    class FailingProbe(InterruptedProbe):
+        @property
+        def ctypes(self):
+            raise ValueError
+
+    assert core.nth_derivative(FailingProbe(), 2.0, 0) == 2.0
