@@ -85,9 +85,9 @@ def build_floor_module(directory):
         if done.returncode != 0:
             sys.exit(f"building the dispatch floor failed:\n{done.stdout}{done.stderr}")
     path = next(Path(directory).glob("dispatch_floor*.so"))
-    spec = importlib.util.spec_from_file_location("dispatch_floor", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("dispatch_floor", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

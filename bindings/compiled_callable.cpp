@@ -51,8 +51,7 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
     return function;
 }
 
-bool is_double_to_double(const py::object& function) {
-    const py::module_ ctypes = py::module_::import("ctypes");
+bool is_double_to_double(const py::module_& ctypes, const py::object& function) {
     const py::object c_double = ctypes.attr("c_double");
     const py::object arguments = function.attr("argtypes");
     return py::object(function.attr("restype")).is(c_double) &&
@@ -74,10 +73,10 @@ std::optional<CompiledCallable> as_compiled_callable(py::handle callable) {
         if (!py::bool_(*function)) {
             return CompiledCallable(nullptr, std::move(*function));
         }
-        if (!is_double_to_double(*function)) {
+        const py::module_ ctypes = py::module_::import("ctypes");
+        if (!is_double_to_double(ctypes, *function)) {
             return std::nullopt;
         }
-        const py::module_ ctypes = py::module_::import("ctypes");
         const py::object address = ctypes.attr("cast")(*function, ctypes.attr("c_void_p")).attr("value");
         const auto pointer = reinterpret_cast<CFunctionPointer>(PyLong_AsVoidPtr(address.ptr()));
         return CompiledCallable(pointer, std::move(*function));
