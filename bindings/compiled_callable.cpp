@@ -19,8 +19,10 @@ bool is_ctypes_function(py::handle object) {
 }
 
 // The ctypes function object behind `callable`: itself, or its `ctypes`
-// attribute. Functions, methods and builtins are told apart at once, so the
-// common case costs nothing.
+// attribute when its class defines one (as the classes of JIT-compiled
+// functions do, with a property). Asking the class goes through the
+// interpreter's type attribute cache, so a callable without one costs a few
+// nanoseconds; functions, methods and builtins are told apart at once.
 std::optional<py::object> ctypes_function_of(py::handle callable) {
     PyObject* object = callable.ptr();
     if (PyFunction_Check(object) || PyCFunction_Check(object) || PyMethod_Check(object)) {
@@ -29,22 +31,12 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
     if (is_ctypes_function(callable)) {
         return py::reinterpret_borrow<py::object>(callable);
     }
-    // Only plain attribute lookup is asked: it answers "absent" without
-    // building an AttributeError, which classes and objects with their own
-    // __getattr__ would build and throw away on every call.
-    if (PyType_Check(object) || Py_TYPE(object)->tp_getattro != PyObject_GenericGetAttr) {
-        return std::nullopt;
-    }
     // Interned once and never released: looked up on every call.
     static PyObject* const attribute = PyUnicode_InternFromString("ctypes");
-    PyObject* exposed = nullptr;
-    if (_PyObject_LookupAttr(object, attribute, &exposed) < 0) {
-        throw py::error_already_set();
-    }
-    if (exposed == nullptr) {
+    if (_PyType_Lookup(Py_TYPE(object), attribute) == nullptr) {
         return std::nullopt;
     }
-    py::object function = py::reinterpret_steal<py::object>(exposed);
+    py::object function = callable.attr(py::handle(attribute));
     if (!is_ctypes_function(function)) {
         return std::nullopt;
     }

@@ -2,9 +2,9 @@
 
 // Compiled callables: a C function of one double returning a double, handed
 // over as a ctypes function object (ctypes.CFUNCTYPE(c_double, c_double)) or
-// by any object that exposes one as its `ctypes` attribute, as functions
-// compiled by a JIT do. Such a function is called through its pointer,
-// without entering the interpreter.
+// by any object whose class exposes one as its `ctypes` attribute, as the
+// classes of functions compiled by a JIT do. Such a function is called
+// through its pointer, without entering the interpreter.
 
 #include <Python.h>
 

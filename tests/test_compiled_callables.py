@@ -39,7 +39,11 @@ class ExposesCtypes:
     python_calls = 0
 
     def __init__(self, function):
-        self.ctypes = function
+        self._function = function
+
+    @property
+    def ctypes(self):
+        return self._function
 
     def __call__(self, x):
         ExposesCtypes.python_calls += 1
