@@ -13,6 +13,13 @@ A fixed cost is the time per call less its evaluations at that price. The
 target is the plain Python cost, or the floor where the floor is higher: no
 pybind11 entry with those parameters can cost less than the floor.
 
+An evaluation made inside a call costs more than one in that loop over
+prepared floats: its argument is a new float, and the call around it has
+pushed the loop's code and data out of the caches. So each row is also
+measured against the evaluating floor, a twin of the same signature that
+makes the same number of evaluations by a bare vectorcall each and does
+nothing else: what orvane costs above it is orvane's own.
+
 The rows "first_derivative, <kind>" repeat the first_derivative comparison
 with the other kinds of callable users pass (builtins, ufuncs, partials,
 instances, types), each cheap to evaluate: what they cost above the floor is
@@ -41,6 +48,8 @@ from measure import Contender, error, paired_ratio, time_interleaved
 from report import Row, Side, format_cost
 
 GROUP = "fixed cost"
+
+EVALUATING = "pybind11 floor, evaluating"
 
 FLOOR_SOURCE = Path(__file__).resolve().parent / "floor_module"
 
@@ -98,7 +107,11 @@ class FixedCost:
 
 
 def fixed_costs(f, contenders, exact, settings):
-    """A FixedCost per contender; and a note giving the price of one evaluation."""
+    """A FixedCost per contender; and a note giving the price of one evaluation.
+
+    The first contender is orvane's. Floors compute nothing: their results are
+    not compared with ``exact``.
+    """
     xs = [i / 1000 for i in range(1000)]
     evaluation = Contender("C loop", "deque(map(f, xs), maxlen=0)",
                            {"f": f, "xs": xs, "deque": collections.deque})
@@ -107,8 +120,13 @@ def fixed_costs(f, contenders, exact, settings):
     costs = []
     for timing in timings:
         calls = timing.evaluations.calls
+        if timing.contender.label == EVALUATING and calls != timings[0].evaluations.calls:
+            sys.exit(f"the evaluating floor of {timing.contender.stmt} makes {calls} "
+                     f"evaluations, orvane {timings[0].evaluations.calls}: "
+                     "update bench/floor_module")
         samples = [s - calls * p for s, p in zip(timing.samples, prices, strict=True)]
-        value_error = error(timing.result, exact) if calls else None
+        computes = not timing.contender.label.startswith("pybind11")
+        value_error = error(timing.result, exact) if computes else None
         side = Side(timing.contender.label, statistics.median(samples), value_error,
                     str(timing.evaluations))
         costs.append(FixedCost(side, samples))
@@ -120,6 +138,15 @@ def row(task, ours, other, **fields):
                measured_ratio=paired_ratio(ours.samples, other.samples), **fields)
 
 
+def floors(entry, stmt, f, floor_module):
+    """The do-nothing and the evaluating floor of ``entry``."""
+    return [
+        Contender("pybind11 floor", stmt, {"f": f, entry: getattr(floor_module, entry)}),
+        Contender(EVALUATING, stmt,
+                  {"f": f, entry: getattr(floor_module.evaluating, entry)}),
+    ]
+
+
 def entry_rows(entry, stmt, exact, floor_module, settings):
     names = {"f": identity}
     if entry == "first_derivative":
@@ -128,25 +155,27 @@ def entry_rows(entry, stmt, exact, floor_module, settings):
     else:
         plain = Contender("plain Python", stmt, {**names, entry: getattr(plain_python, entry)})
     ours = Contender(entry, stmt, {**names, entry: getattr(orvane, entry)})
-    floor = Contender("pybind11 floor", stmt, {**names, entry: getattr(floor_module, entry)})
-    (ours, plain, floor), note = fixed_costs(identity, [ours, plain, floor], exact, settings)
+    contenders = [ours, plain, *floors(entry, stmt, identity, floor_module)]
+    (ours, plain, floor, evaluating), note = fixed_costs(identity, contenders, exact, settings)
     task = f"{entry}, lambda x: x"
     if floor.side.cost > plain.side.cost:
-        return [
+        found = [
             row(task, ours, plain, note=f"{note}; plain Python is below the floor"),
             row(task, ours, floor, target=1.0, note=note),
         ]
-    return [row(task, ours, plain, target=1.0, note=note), row(task, ours, floor, note=note)]
+    else:
+        found = [row(task, ours, plain, target=1.0, note=note), row(task, ours, floor, note=note)]
+    return found + [row(task, ours, evaluating, note=note)]
 
 
-def kind_row(kind, f, exact, floor_module, settings):
+def kind_rows(kind, f, exact, floor_module, settings):
     stmt = "first_derivative(f, 1.0)"
     ours = Contender("first_derivative", stmt,
                      {"f": f, "first_derivative": orvane.first_derivative})
-    floor = Contender("pybind11 floor", stmt,
-                      {"f": f, "first_derivative": floor_module.first_derivative})
-    (ours, floor), note = fixed_costs(f, [ours, floor], exact, settings)
-    return row(f"first_derivative, {kind}", ours, floor, target=1.0, note=note)
+    contenders = [ours, *floors("first_derivative", stmt, f, floor_module)]
+    (ours, floor, evaluating), note = fixed_costs(f, contenders, exact, settings)
+    task = f"first_derivative, {kind}"
+    return [row(task, ours, floor, target=1.0, note=note), row(task, ours, evaluating, note=note)]
 
 
 def rows(settings):
@@ -156,5 +185,5 @@ def rows(settings):
         for entry, (stmt, exact) in ENTRIES.items():
             found += entry_rows(entry, stmt, exact, floor_module, settings)
         for kind, (f, exact) in KINDS.items():
-            found.append(kind_row(kind, f, exact, floor_module, settings))
+            found += kind_rows(kind, f, exact, floor_module, settings)
         return found

@@ -12,32 +12,60 @@ namespace {
 // ctypes, which checks for a Python error after each call.
 constexpr long ctypes_flag_python_api = 0x4;
 
-// ctypes function types are made by this metatype; comparing its name needs
-// no import of ctypes for objects that are not ctypes functions.
-bool is_ctypes_function(py::handle object) {
-    return std::strcmp(Py_TYPE(Py_TYPE(object.ptr()))->tp_name, "_ctypes.PyCFuncPtrType") == 0;
-}
+// What an object's class says of it: that it is a ctypes function, that it
+// may expose one as its `ctypes` attribute (as the classes of JIT-compiled
+// functions do, with a property), or neither.
+enum class Exposure { none, itself, attribute };
 
-// The ctypes function object behind `callable`: itself, or its `ctypes`
-// attribute when its class defines one (as the classes of JIT-compiled
-// functions do, with a property). Asking the class goes through the
-// interpreter's type attribute cache, so a callable without one costs a few
-// nanoseconds; functions, methods and builtins are told apart at once.
-std::optional<py::object> ctypes_function_of(py::handle callable) {
-    PyObject* object = callable.ptr();
-    if (PyFunction_Check(object) || PyCFunction_Check(object) || PyMethod_Check(object)) {
-        return std::nullopt;
-    }
-    if (is_ctypes_function(callable)) {
-        return py::reinterpret_borrow<py::object>(callable);
+// ctypes function types are made by this metatype; comparing its name needs
+// no import of ctypes.
+Exposure ask_class(PyTypeObject* type) {
+    if (std::strcmp(Py_TYPE(type)->tp_name, "_ctypes.PyCFuncPtrType") == 0) {
+        return Exposure::itself;
     }
     // Interned once and never released: looked up on every call.
     static PyObject* const attribute = PyUnicode_InternFromString("ctypes");
-    if (_PyType_Lookup(Py_TYPE(object), attribute) == nullptr) {
-        return std::nullopt;
+    return _PyType_Lookup(type, attribute) != nullptr ? Exposure::attribute : Exposure::none;
+}
+
+// The answer depends on the class alone, and one is asked for on every call,
+// so the last one is kept with the class's version tag, which the
+// interpreter changes whenever the class or one of its bases is modified:
+// then the usual call, with the same kind of callable as the last, pays one
+// comparison instead of touching the class's name and attribute tables.
+Exposure exposure_of(PyTypeObject* type) {
+    static PyTypeObject* last_type = nullptr;
+    static unsigned int last_tag = 0;
+    static Exposure last_answer = Exposure::none;
+    const auto tagged = [](PyTypeObject* t) {
+        return PyType_HasFeature(t, Py_TPFLAGS_VALID_VERSION_TAG) != 0;
+    };
+    if (type == last_type && tagged(type) && type->tp_version_tag == last_tag) {
+        return last_answer;
     }
-    py::object function = callable.attr(py::handle(attribute));
-    if (!is_ctypes_function(function)) {
+    const Exposure answer = ask_class(type);
+    // The lookup gives the class a tag when it has none yet.
+    if (tagged(type)) {
+        last_type = type;
+        last_tag = type->tp_version_tag;
+        last_answer = answer;
+    }
+    return answer;
+}
+
+// The ctypes function object behind `callable`: itself, or its `ctypes`
+// attribute.
+std::optional<py::object> ctypes_function_of(py::handle callable) {
+    switch (exposure_of(Py_TYPE(callable.ptr()))) {
+    case Exposure::none:
+        return std::nullopt;
+    case Exposure::itself:
+        return py::reinterpret_borrow<py::object>(callable);
+    case Exposure::attribute:
+        break;
+    }
+    py::object function = callable.attr("ctypes");
+    if (exposure_of(Py_TYPE(function.ptr())) != Exposure::itself) {
         return std::nullopt;
     }
     return function;

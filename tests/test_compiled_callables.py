@@ -91,6 +91,23 @@ def test_python_callback_behind_a_pointer_sees_the_same_points_in_order(record):
     assert g.points == f.points
 
 
+def test_a_class_given_a_c_function_after_a_call_is_asked_again():
+    class LateCompiled:
+        _function = CountingSine(("sin", libm))
+        python_calls = 0
+
+        def __call__(self, x):
+            LateCompiled.python_calls += 1
+            return self._function(x)
+
+    late = LateCompiled()
+    core.nth_derivative(late, 1.0, 0)
+    assert LateCompiled.python_calls == 1
+    LateCompiled.ctypes = ExposesCtypes.ctypes
+    assert core.trapezoidal(late, 0.0, 1.0, 100) == core.trapezoidal(math.sin, 0.0, 1.0, 100)
+    assert LateCompiled.python_calls == 1
+
+
 class CountingCall:
     """Mixed into a ctypes function type: counts calls made through Python."""
 
