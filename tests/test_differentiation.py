@@ -129,6 +129,31 @@ def test_derivative_examples():
         orvane.derivative(cube, 2.0, n=-1)
 
 
+def binomial_built_afresh(n, i):
+    """C(n, i) as the weights are defined: from 1.0, multiplying before dividing."""
+    c = 1.0
+    if 0 < i < n:
+        for j in range(i):
+            if math.isinf(c):
+                break
+            c = c * (n - j)
+            c = c / (j + 1)
+    return c
+
+
+@pytest.mark.parametrize("n", [45, 61, 301, 1001])
+def test_nth_derivative_weights_carry_their_roundings(n):
+    # With H = 2^((n-1)/2) h = 1 the divisor is 1 and the points are n/2 - i,
+    # so a function that is 1 at one point alone returns that point's signed
+    # weight: exact integers for small n, rounded once past 2^53.
+    h = 2.0 ** -((n - 1) // 2)
+    for i in sorted({0, 1, 2, 30, n // 3, n // 2, n - 1, n}):
+        def spike(t, at=n / 2 - i):
+            return 1.0 if t == at else 0.0
+
+        assert core.nth_derivative(spike, 0.0, n, h) == (-1) ** i * binomial_built_afresh(n, i)
+
+
 def test_huge_orders_overflow_without_running_away(record):
     # Weights and H^n overflow; the result is whatever IEEE arithmetic gives.
     f = record(lambda t: 1.0)

@@ -15,19 +15,29 @@ void require_positive_step(double h) {
     }
 }
 
-// C(n, i) built afresh from 1.0, multiplying before dividing. Once the
-// running value overflows it stays +inf, so the remaining factors are
-// skipped; this keeps huge orders from spending O(n^2) on weights.
-double binomial_weight(std::int64_t n, std::int64_t i) {
-    double c = 1.0;
-    if (i > 0 && i < n) {
-        for (std::int64_t j = 0; j < i && !std::isinf(c); ++j) {
-            c = c * static_cast<double>(n - j);
-            c = c / static_cast<double>(j + 1);
+// C(n, i) for i = 0, 1, ..., n in turn, each as if built afresh from 1.0
+// by multiplying before dividing: building C(n, i) afresh repeats every step
+// of building C(n, i - 1) and takes one more, so that step alone is taken,
+// with the same roundings. Once the running value overflows it stays +inf.
+class BinomialWeights {
+public:
+    explicit BinomialWeights(std::int64_t n) : n_(n) {}
+
+    double next() {
+        const std::int64_t i = i_++;
+        if (i == 0 || i >= n_) {
+            return 1.0;
         }
+        running_ = running_ * static_cast<double>(n_ - (i - 1));
+        running_ = running_ / static_cast<double>(i);
+        return running_;
     }
-    return c;
-}
+
+private:
+    std::int64_t n_;
+    std::int64_t i_ = 0;
+    double running_ = 1.0;
+};
 
 }  // namespace
 
@@ -60,8 +70,9 @@ double nth_derivative(const RealFunction& f, double x, int n, double h) {
     const double half_order = n / 2.0;
     double sum = 0.0;
     // 64-bit counter: i runs to n inclusive, and n may be INT_MAX.
+    BinomialWeights weights(n);
     for (std::int64_t i = 0; i <= n; ++i) {
-        const double c = binomial_weight(n, i);
+        const double c = weights.next();
         const double t = std::fma(half_order - static_cast<double>(i), wide_step, x);
         const double v = f(t);
         sum = std::fma(i % 2 == 0 ? c : -c, v, sum);
