@@ -43,7 +43,7 @@ CHILD = textwrap.dedent(
         "core.integrate(abs, 0.0, 1.0, 'simpson38', 2**31 - 1)",
         "core.romberg(slow, 1.0, 2.0, 30, 0.0)",
         "core.quad(slow, 1.0, 2.0, 1e-300, 60)",
-        "core.taylor(math.sin, 0.0, 100_000)",
+        "core.taylor(math.atan, 0.0, 100_000)",
     ],
 )
 def test_sigint_raises_keyboard_interrupt_and_module_stays_usable(call):
