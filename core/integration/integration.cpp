@@ -109,11 +109,13 @@ private:
         const double halves = q * ((4.0 * fl + fa) + fm) + q * ((4.0 * fr + fm) + fb);
         // Splitting cannot repair a NaN estimate, and past the budget it
         // would only spend more: accept the interval as it stands.
-        const bool settled = std::abs(halves - whole) / 15.0 < interval.tol;
+        // |d| / 15 is |d / 15| to the last bit, so one division serves both.
+        const double correction = (halves - whole) / 15.0;
+        const bool settled = std::abs(correction) < interval.tol;
         const bool hopeless =
             std::isnan(whole) || std::isnan(halves) || spent_ >= quad_evaluation_budget;
         if (settled || hopeless) {
-            value = halves + (halves - whole) / 15.0;
+            value = halves + correction;
             return true;
         }
         return false;
