@@ -1,9 +1,13 @@
 """Cost of one evaluation inside each rule, against CPython's own C loop.
 
-For each callable f, the floor is the time per element of ``sum(map(f, xs))``
-over a prepared list of floats: a C loop that calls f and adds its results,
-with nothing else in the way. Each rule's time per evaluation is divided by
-that floor, measured in turns with it.
+For each callable f and rule, the floor is the time per element of
+``sum(map(f, xs))`` where xs lists the very points the rule evaluates, in its
+order: a C loop that calls f and adds its results, with nothing else in the
+way. Each rule's time per evaluation is divided by that floor, measured in
+turns with it. The order matters to the callee: glibc's sine chooses its
+method by the argument's range, and its branches predict a walk along the
+interval better than quad's jumps between the ends and middles of intervals
+of every size.
 
 quad and romberg are given a tolerance they cannot meet, so they spend their
 whole budget (or stop where neighbouring estimates agree to the last bit); on
@@ -61,8 +65,21 @@ def rule_statements(n):
     }
 
 
+def points_of(stmt, names):
+    """The points ``stmt`` evaluates ``names["f"]`` at, in order."""
+    points = []
+    f = names["f"]
+
+    def recording(x):
+        points.append(x)
+        return f(x)
+
+    eval(stmt, {**names, "f": recording})
+    return points
+
+
 def row(task, names, rule, stmt, floor_stmt, exact, settings):
-    floor = Contender(floor_stmt, floor_stmt, names)
+    floor = Contender(floor_stmt, floor_stmt, {**names, "xs": points_of(stmt, names)})
     ours = Contender(rule, stmt, names)
     timed_floor, timed_ours = time_interleaved([floor, ours], settings)
     ours_calls = timed_ours.evaluations.calls
@@ -84,7 +101,7 @@ def row(task, names, rule, stmt, floor_stmt, exact, settings):
 def rows(settings):
     n = settings.per_evaluation_n
     entries = {entry: getattr(orvane, entry) for entry in orvane.__all__}
-    base = {**entries, "xs": [i / n for i in range(n + 1)], "collections": collections}
+    base = {**entries, "collections": collections}
     statements = rule_statements(n)
     found = []
     for name, (f, exact) in CALLABLES.items():
