@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace orvane::bindings {
@@ -66,12 +67,20 @@ private:
         return argument_.ptr();
     }
 
-    // Ints (exactly) are read without making a float; everything else that
-    // float() takes from numbers (bool, __float__, __index__) through the
-    // interpreter's own conversion. What it refuses goes to pybind11's float
-    // caster, which refuses it too and raises "Unable to cast Python
-    // instance of type ...".
+    // Ints (exactly) are read without making a float, those of one digit
+    // (below 2**30 in size) in place; everything else that float() takes from
+    // numbers (bool, __float__, __index__) through the interpreter's own
+    // conversion. What it refuses goes to pybind11's float caster, which
+    // refuses it too and raises "Unable to cast Python instance of type ...".
     static double convert_result(PyObject* result) {
+        if (PyLong_CheckExact(result) && std::abs(Py_SIZE(result)) <= 1) {
+            const Py_ssize_t size = Py_SIZE(result);
+            // Zero has no digit to read.
+            const double digit =
+                size == 0 ? 0.0 : static_cast<double>(reinterpret_cast<PyLongObject*>(result)->ob_digit[0]);
+            Py_DECREF(result);
+            return size < 0 ? -digit : digit;
+        }
         const auto owned = pybind11::reinterpret_steal<pybind11::object>(result);
         const double value = PyLong_CheckExact(result) ? PyLong_AsDouble(result) : PyFloat_AsDouble(result);
         if (value == -1.0 && PyErr_Occurred() != nullptr) {

@@ -280,6 +280,12 @@ def test_callable_results_convert_like_float_arguments(value, expected):
     assert core.nth_derivative(lambda t: value, 0.0, 0) == expected
 
 
+@pytest.mark.parametrize("value", [0, 1, -1, 2**30 - 1, -(2**30 - 1), 2**30, -(2**30), 2**53 + 1, -(10**30)])
+def test_int_results_are_their_float_value_across_digit_boundaries(value):
+    result = core.nth_derivative(lambda t: value, 0.0, 0)
+    assert result == float(value) and math.copysign(1.0, result) == 1.0 - 2.0 * (value < 0)
+
+
 @pytest.mark.parametrize("value", ["1.0", None, 1j, 10**400], ids=["str", "None", "complex", "huge-int"])
 def test_unconvertible_result_raises_runtime_error_with_its_type(value):
     with pytest.raises(RuntimeError, match=r"^Unable to cast Python instance of type " + repr(str(type(value)))[1:-1]):
