@@ -42,14 +42,14 @@ def test_limit_of_a_function_defined_by_quad():
 
 
 # Each level's callable returns sqrt along quad's first descent, which the tiny tolerance
-# carries down to the depth cap, starts the next level there, and returns NaN afterwards so
-# that the intervals still pending are accepted at once.
+# carries down, starts the next level at the given depth, and returns NaN afterwards so that
+# the intervals still pending are accepted at once.
 NESTED_QUADS = """
 import math
 import _orvane_core as core
 
-DESCENT = 5 * 2150
-LEVELS = 50
+DESCENT = 5 * ({depth} + 1)
+LEVELS = {levels}
 reached = [0]
 
 def level(k):
@@ -68,10 +68,16 @@ print(reached[0])
 """
 
 
-def test_quads_nested_fifty_deep_each_at_full_depth_used_to_overflow_the_stack():
+@pytest.mark.parametrize(
+    "depth, levels",
+    [(2149, 50), (19, 490)],
+    ids=["fifty-deep-at-the-depth-cap", "as-deep-as-the-recursion-limit-allows"],
+)
+def test_nested_quads_do_not_overflow_the_stack(depth, levels):
     # In a child: the fault this guards against ended the process.
-    child = subprocess.run([sys.executable, "-c", NESTED_QUADS], capture_output=True, text=True, timeout=600)
-    assert (child.returncode, child.stdout) == (0, "50\n"), child.stderr
+    script = NESTED_QUADS.format(depth=depth, levels=levels)
+    child = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=600)
+    assert (child.returncode, child.stdout) == (0, f"{levels}\n"), child.stderr
 
 
 class Sleepy:

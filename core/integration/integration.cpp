@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,29 +29,67 @@ constexpr double gauss_weight_centre = 0.5688888888888889;
 constexpr double gauss_weight_inner = 0.4786286704993665;
 constexpr double gauss_weight_outer = 0.2369268850561891;
 
-// The adaptive recursion, kept on the heap instead of the call stack: an
-// interval may be split about quad_depth_cap times, and a callable that
-// calls quad again nests one such descent inside another, which would
-// overflow the stack long before Python's recursion limit noticed.
+// The adaptive recursion. Each interval evaluates its own five points afresh
+// (nothing is handed down from the parent), depth first and left before
+// right, and a split interval's value is (left half) + (right half).
 //
-// Each interval evaluates its own five points afresh (nothing is handed
-// down from the parent), depth first and left before right, and a split
-// interval's value is (left half) + (right half), exactly as the recursive
-// form computes it.
+// The first native_depth levels recurse on the call stack, whose returns the
+// processor predicts far better than the branches of a walk over a stack of
+// our own (quad costs some 8% less per evaluation of math.sin). A subtree
+// that reaches that depth is walked with the intervals waiting their turn
+// kept on the heap: an interval may be split about quad_depth_cap times, and
+// a callable that calls quad again nests one descent inside another, which
+// on the call stack would overflow it long before Python's recursion limit
+// noticed. With 20 levels on the call stack, quads nested as deep as
+// Python's default recursion limit allows (about 500) use a quarter of an
+// 8 MiB stack.
 class AdaptiveSimpson {
 public:
     AdaptiveSimpson(const RealFunction& f, int max_depth) : f_(f), max_depth_(max_depth) {}
 
-    double integrate(double a, double b, double tol) {
-        Interval next{a, b, tol, 0};
+    double integrate(double a, double b, double tol) { return descend(a, b, tol, 0); }
+
+private:
+    static constexpr int native_depth = 20;
+
+    struct Interval {
+        double a;
+        double b;
+        double tol;
+        int depth;
+    };
+
+    struct Split {
+        Interval interval;
+        double m;
+        double left;
+        bool left_done;
+    };
+
+    double descend(double a, double b, double tol, int depth) {
+        if (depth >= native_depth) {
+            return walk({a, b, tol, depth});
+        }
+        if (const std::optional<double> value = settled_value(a, b, tol, depth)) {
+            return *value;
+        }
+        const double m = (a + b) * 0.5;
+        const double left = descend(a, m, tol * 0.5, depth + 1);
+        return left + descend(m, b, tol * 0.5, depth + 1);
+    }
+
+    // Kept out of descend, whose every frame would otherwise hold this one's
+    // locals too.
+    [[gnu::noinline]] double walk(Interval next) {
         for (;;) {
-            double value = 0.0;
             // Descend along left halves until an interval is accepted.
-            while (!accepted(next, value)) {
+            std::optional<double> settled;
+            while (!(settled = settled_value(next.a, next.b, next.tol, next.depth))) {
                 const double m = (next.a + next.b) * 0.5;
                 split_.push_back({next, m, 0.0, false});
                 next = {next.a, m, next.tol * 0.5, next.depth + 1};
             }
+            double value = *settled;
             // Hand the value up: a left half waits for its sibling, a right
             // half completes its parent's sum.
             for (;;) {
@@ -71,34 +110,16 @@ public:
         }
     }
 
-private:
-    struct Interval {
-        double a;
-        double b;
-        double tol;
-        int depth;
-    };
-
-    struct Split {
-        Interval interval;
-        double m;
-        double left;
-        bool left_done;
-    };
-
-    // Evaluates the interval; true with its value when it needs no split.
-    bool accepted(const Interval& interval, double& value) {
-        const double a = interval.a;
-        const double b = interval.b;
+    // Evaluates the interval [a, b]: its value when it needs no split.
+    std::optional<double> settled_value(double a, double b, double tol, int depth) {
         const double fa = f_(a);
         const double fb = f_(b);
         const double m = (a + b) * 0.5;
         const double fm = f_(m);
         spent_ += 3;
         const double whole = ((b - a) / 6.0) * ((4.0 * fm + fa) + fb);
-        if (interval.depth >= max_depth_) {
-            value = whole;
-            return true;
+        if (depth >= max_depth_) {
+            return whole;
         }
         const double l = (m + a) * 0.5;
         const double fl = f_(l);
@@ -107,18 +128,18 @@ private:
         spent_ += 2;
         const double q = (b - a) / 12.0;
         const double halves = q * ((4.0 * fl + fa) + fm) + q * ((4.0 * fr + fm) + fb);
+        // |d| / 15 is |d / 15| to the last bit, so one division serves the
+        // test and the correction.
+        const double correction = (halves - whole) / 15.0;
+        const bool settled = std::abs(correction) < tol;
         // Splitting cannot repair a NaN estimate, and past the budget it
         // would only spend more: accept the interval as it stands.
-        // |d| / 15 is |d / 15| to the last bit, so one division serves both.
-        const double correction = (halves - whole) / 15.0;
-        const bool settled = std::abs(correction) < interval.tol;
         const bool hopeless =
             std::isnan(whole) || std::isnan(halves) || spent_ >= quad_evaluation_budget;
         if (settled || hopeless) {
-            value = halves + correction;
-            return true;
+            return halves + correction;
         }
-        return false;
+        return std::nullopt;
     }
 
     const RealFunction& f_;
