@@ -3,8 +3,9 @@
 // The hot path of the library: every evaluation of a Python callable passes
 // through PythonCallable::operator(). Its cost is held to that of the call
 // itself: one vectorcall with the argument on the stack, the argument float
-// reused while nobody else holds it, floats (and their subclasses) taken without a cast, and
-// pending signals checked every few dozen evaluations.
+// reused while nobody else holds it, floats, their subclasses and small ints
+// read without a cast, and pending signals checked every few dozen
+// evaluations.
 
 #include <Python.h>
 
@@ -39,9 +40,7 @@ public:
         if (result == nullptr) {
             throw pybind11::error_already_set();
         }
-        // Float subclasses (numpy.float64 among them) hold their value where
-        // a float does, and the float conversion reads it from there too.
-        if (PyFloat_Check(result)) {
+        if (PyFloat_CheckExact(result)) {
             const double value = PyFloat_AS_DOUBLE(result);
             Py_DECREF(result);
             return value;
@@ -67,11 +66,14 @@ private:
         return argument_.ptr();
     }
 
-    // Ints (exactly) are read without making a float, those of one digit
-    // (below 2**30 in size) in place; everything else that float() takes from
-    // numbers (bool, __float__, __index__) through the interpreter's own
-    // conversion. What it refuses goes to pybind11's float caster, which
-    // refuses it too and raises "Unable to cast Python instance of type ...".
+    // Results other than floats. Ints (exactly) are read without making a
+    // float, those of one digit (below 2**30 in size) in place. Float
+    // subclasses (numpy.float64 among them) hold their value where a float
+    // does, and the float conversion reads it from there too. Everything
+    // else that float() takes from numbers (bool, __float__, __index__) goes
+    // through the interpreter's own conversion. What it refuses goes to
+    // pybind11's float caster, which refuses it too and raises "Unable to
+    // cast Python instance of type ...".
     static double convert_result(PyObject* result) {
         if (PyLong_CheckExact(result) && std::abs(Py_SIZE(result)) <= 1) {
             const Py_ssize_t size = Py_SIZE(result);
@@ -80,6 +82,11 @@ private:
                 size == 0 ? 0.0 : static_cast<double>(reinterpret_cast<PyLongObject*>(result)->ob_digit[0]);
             Py_DECREF(result);
             return size < 0 ? -digit : digit;
+        }
+        if (PyFloat_Check(result)) {
+            const double value = PyFloat_AS_DOUBLE(result);
+            Py_DECREF(result);
+            return value;
         }
         const auto owned = pybind11::reinterpret_steal<pybind11::object>(result);
         const double value = PyLong_CheckExact(result) ? PyLong_AsDouble(result) : PyFloat_AsDouble(result);
