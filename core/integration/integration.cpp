@@ -34,8 +34,8 @@ constexpr double gauss_weight_outer = 0.2369268850561891;
 // right, and a split interval's value is (left half) + (right half).
 //
 // The first native_depth levels recurse on the call stack, whose returns the
-// processor predicts far better than the branches of a walk over a stack of
-// our own (quad costs some 8% less per evaluation of math.sin). A subtree
+// processor predicts better than the branches of a walk over a stack of our
+// own (9% less per evaluation of a C sine, 3% of math.sin). A subtree
 // that reaches that depth is walked with the intervals waiting their turn
 // kept on the heap: an interval may be split about quad_depth_cap times, and
 // a callable that calls quad again nests one descent inside another, which
