@@ -74,34 +74,29 @@ ERRORS = {
 }
 
 
-class Floaty:
-    """``__float__`` returns ``result``, or raises it when it is an exception class."""
+class Answers:
+    """A number protocol method returns ``result``, or raises it when it is an exception class."""
 
     def __init__(self, result):
         self.result = result
 
+    def answer(self, method):
+        if isinstance(self.result, type):
+            raise self.result(f"from {method}")
+        return self.result
+
+    def __repr__(self):
+        return f"{type(self).__name__}({source(self.result)})"
+
+
+class Floaty(Answers):
     def __float__(self):
-        if isinstance(self.result, type):
-            raise self.result("from __float__")
-        return self.result
-
-    def __repr__(self):
-        return f"Floaty({source(self.result)})"
+        return self.answer("__float__")
 
 
-class Indexy:
-    """``__index__`` returns ``result``, or raises it when it is an exception class."""
-
-    def __init__(self, result):
-        self.result = result
-
+class Indexy(Answers):
     def __index__(self):
-        if isinstance(self.result, type):
-            raise self.result("from __index__")
-        return self.result
-
-    def __repr__(self):
-        return f"Indexy({source(self.result)})"
+        return self.answer("__index__")
 
 
 class Inty:
