@@ -29,6 +29,8 @@ public:
     // argument, since calling it would crash the process.
     bool points_nowhere() const { return function_ == nullptr; }
 
+    CFunctionPointer function() const { return function_; }
+
     double operator()(double x) const {
         // Nothing here reaches the interpreter loop, so signals are checked
         // here, every 64th evaluation as for Python callables.

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace orvane {
+
+// The function a precise routine evaluates, handed the points of one step
+// at a time: it writes f(points[i]) to values[i] for i < count, in order.
+// Routines ask for as many points at once as their method allows, so that a
+// vectorized f runs one array operation per step; a plain f is evaluated
+// point by point in the order given.
+using BatchFunction = std::function<void(const double* points, double* values, std::size_t count)>;
+
+}  // namespace orvane

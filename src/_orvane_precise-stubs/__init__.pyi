@@ -1,0 +1,16 @@
+from collections.abc import Callable
+from typing import Any
+
+# (value, error, evaluations, shortfall): shortfall is None or the name of what stopped the routine.
+_RawEstimate = tuple[float, float, int, str | None]
+
+def integral(
+    f: Callable[[Any], Any],
+    a: float,
+    b: float,
+    rtol: float,
+    atol: float,
+    points: list[float],
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawEstimate: ...

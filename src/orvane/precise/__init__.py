@@ -1,0 +1,10 @@
+"""The precise tier: derivatives, integrals, limits and Taylor series chosen for accuracy.
+
+Every routine here returns its value with an estimate of its error, bounds its work by
+``max_evaluations``, and warns with :class:`AccuracyWarning` when it cannot meet the tolerance.
+"""
+
+from ._integration import integral
+from ._results import AccuracyWarning, Estimate
+
+__all__ = ["AccuracyWarning", "Estimate", "integral"]
