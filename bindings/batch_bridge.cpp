@@ -26,7 +26,16 @@ void VectorizedBatch::operator()(const double* points, double* values, std::size
     }
     py::array_t<double> argument(static_cast<py::ssize_t>(count));
     std::copy(points, points + count, argument.mutable_data());
-    const py::object result = callable_(argument);
+    py::object result;
+    try {
+        result = callable_(argument);
+    } catch (const py::error_already_set& error) {
+        if (domain_errors_ == DomainErrors::raise || !is_domain_error(error)) {
+            throw;
+        }
+        std::fill(values, values + count, std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
     const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(result);
     if (!array) {
         PyErr_Clear();
@@ -38,6 +47,10 @@ void VectorizedBatch::operator()(const double* points, double* values, std::size
                               std::to_string(count) + ",)");
     }
     std::copy(array.data(), array.data() + count, values);
+}
+
+bool is_domain_error(const py::error_already_set& error) {
+    return error.matches(PyExc_ValueError) || error.matches(PyExc_ArithmeticError);
 }
 
 void refuse_not_callable(py::handle f) {

@@ -9,12 +9,22 @@
 #include "pybind11.hpp"
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 
 #include "batch_function.hpp"
 
 namespace orvane::bindings {
+
+// What a routine that probes the edge of f's domain makes of an
+// evaluation that raises ValueError, ZeroDivisionError or OverflowError (as
+// math.log(-1), 1 / 0.0 and math.exp(1000) do): the error, or a NaN value
+// that tells the routine to step back.
+enum class DomainErrors { raise, as_nan };
+
+// True when the Python error being handled is one of those.
+bool is_domain_error(const py::error_already_set& error);
 
 // A compiled function runs without the interpreter lock; every this many
 // evaluations the lock is taken back just long enough to look for Ctrl-C.
@@ -33,12 +43,14 @@ private:
 
 class VectorizedBatch {
 public:
-    explicit VectorizedBatch(py::object callable) : callable_(std::move(callable)) {}
+    VectorizedBatch(py::object callable, DomainErrors domain_errors)
+        : callable_(std::move(callable)), domain_errors_(domain_errors) {}
 
     void operator()(const double* points, double* values, std::size_t count) const;
 
 private:
     py::object callable_;
+    DomainErrors domain_errors_;
 };
 
 [[noreturn]] void refuse_not_callable(py::handle f);
@@ -47,12 +59,12 @@ private:
 // Calls routine(batch) with f made into a BatchFunction, and returns what
 // it returns. f is tested before anything is evaluated.
 template <class Routine>
-auto with_batch_function(const py::object& f, bool vectorized, Routine&& routine) {
+auto with_batch_function(const py::object& f, bool vectorized, DomainErrors domain_errors, Routine&& routine) {
     if (PyCallable_Check(f.ptr()) == 0) {
         refuse_not_callable(f);
     }
     if (vectorized) {
-        const VectorizedBatch batch(f);
+        const VectorizedBatch batch(f, domain_errors);
         return routine(BatchFunction(std::cref(batch)));
     }
     if (auto compiled = as_compiled_callable(f)) {
@@ -64,9 +76,16 @@ auto with_batch_function(const py::object& f, bool vectorized, Routine&& routine
         return routine(BatchFunction(std::cref(batch)));
     }
     const PythonCallable callable(f);
-    const auto pointwise = [&callable](const double* points, double* values, std::size_t count) {
+    const auto pointwise = [&callable, domain_errors](const double* points, double* values, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
-            values[i] = callable(points[i]);
+            try {
+                values[i] = callable(points[i]);
+            } catch (const py::error_already_set& error) {
+                if (domain_errors == DomainErrors::raise || !is_domain_error(error)) {
+                    throw;
+                }
+                values[i] = std::numeric_limits<double>::quiet_NaN();
+            }
         }
     };
     try {
