@@ -4,26 +4,29 @@
 
 namespace orvane::bindings {
 
-py::tuple estimate_tuple(const Estimate& estimate) {
-    const char* shortfall = nullptr;
-    switch (estimate.shortfall) {
+py::object shortfall_name(Shortfall shortfall) {
+    const char* name = nullptr;
+    switch (shortfall) {
     case Shortfall::none:
         break;
     case Shortfall::budget:
-        shortfall = "budget";
+        name = "budget";
         break;
     case Shortfall::roundoff:
-        shortfall = "roundoff";
+        name = "roundoff";
         break;
     case Shortfall::divergence:
-        shortfall = "divergence";
+        name = "divergence";
         break;
     case Shortfall::not_a_number:
-        shortfall = "nan";
+        name = "nan";
         break;
     }
-    return py::make_tuple(estimate.value, estimate.error, estimate.evaluations,
-                          shortfall == nullptr ? py::object(py::none()) : py::object(py::str(shortfall)));
+    return name == nullptr ? py::object(py::none()) : py::object(py::str(name));
+}
+
+py::tuple estimate_tuple(const Estimate& estimate) {
+    return py::make_tuple(estimate.value, estimate.error, estimate.evaluations, shortfall_name(estimate.shortfall));
 }
 
 }  // namespace orvane::bindings
@@ -31,4 +34,5 @@ py::tuple estimate_tuple(const Estimate& estimate) {
 PYBIND11_MODULE(_orvane_precise, m) {
     m.doc() = "The engine of orvane.precise; use that package, which documents and checks every entry.";
     orvane::bindings::register_precise_integration(m);
+    orvane::bindings::register_precise_series(m);
 }

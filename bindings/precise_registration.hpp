@@ -11,6 +11,10 @@
 namespace orvane::bindings {
 
 void register_precise_integration(py::module_& m);
+void register_precise_series(py::module_& m);
+
+// A shortfall as the package reads it: None or its name.
+py::object shortfall_name(Shortfall shortfall);
 
 // An Estimate as the package reads it: (value, error, evaluations,
 // shortfall), the shortfall being None or its name.

@@ -14,3 +14,13 @@ def integral(
     max_evaluations: int,
     vectorized: bool,
 ) -> _RawEstimate: ...
+
+# (coefficients, errors, radius, evaluations, shortfall)
+def taylor(
+    f: Callable[[Any], Any],
+    a: float,
+    n: int,
+    rtol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> tuple[list[float], list[float], float, int, str | None]: ...

@@ -6,5 +6,6 @@ Every routine here returns its value with an estimate of its error, bounds its w
 
 from ._integration import integral
 from ._results import AccuracyWarning, Estimate
+from ._series import TaylorEstimate, taylor
 
-__all__ = ["AccuracyWarning", "Estimate", "integral"]
+__all__ = ["AccuracyWarning", "Estimate", "TaylorEstimate", "integral", "taylor"]

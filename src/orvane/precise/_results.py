@@ -36,12 +36,14 @@ _SHORTFALLS = {
 }
 
 
-def warn_shortfall(routine: str, shortfall: str, error: float) -> None:
-    """Issue the AccuracyWarning for ``shortfall`` at the line that called ``routine``."""
+def warn_shortfall(routine: str, shortfall: str, error: float, *, stacklevel: int = 4) -> None:
+    """Issue the AccuracyWarning for ``shortfall`` at the line that called ``routine``: by
+    default ``routine`` called a helper that called this; ``stacklevel=3`` when it calls
+    this itself."""
     warnings.warn(
         f"{routine}: {_SHORTFALLS[shortfall]} (estimated error {error!r})",
         AccuracyWarning,
-        stacklevel=4,
+        stacklevel=stacklevel,
     )
 
 

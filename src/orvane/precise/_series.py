@@ -1,0 +1,89 @@
+from __future__ import annotations
+
+import numbers
+import operator
+from collections.abc import Callable
+from dataclasses import dataclass
+from typing import Any, SupportsFloat, overload
+
+import numpy as np
+import numpy.typing as npt
+
+import _orvane_precise
+
+from ._results import warn_shortfall
+
+
+@dataclass(frozen=True, slots=True)
+class TaylorEstimate:
+    """Taylor coefficients ``c_k`` of f about ``center``, each with its estimated absolute error.
+
+    ``radius`` estimates the radius of convergence (``inf`` for an entire function, NaN when
+    too few coefficients were accurate to tell); ``converged`` says whether every error met
+    the tolerance asked for. Calling the estimate evaluates the polynomial
+    ``sum c_k (x - center)**k`` at a float, or elementwise over a NumPy array.
+    """
+
+    coefficients: tuple[float, ...]
+    errors: tuple[float, ...]
+    center: float
+    radius: float
+    evaluations: int
+    converged: bool
+
+    @overload
+    def __call__(self, x: float) -> float: ...
+    @overload
+    def __call__(self, x: npt.ArrayLike) -> npt.NDArray[np.float64]: ...
+
+    def __call__(self, x: Any) -> Any:
+        if isinstance(x, numbers.Real):
+            h = float(x) - self.center
+            total = 0.0
+            for c in reversed(self.coefficients):
+                total = total * h + c
+            return total
+        h = np.asarray(x, dtype=np.float64) - self.center
+        values = np.zeros_like(h)
+        for c in reversed(self.coefficients):
+            values = values * h + c
+        return values
+
+
+def taylor(
+    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    a: float,
+    n: int = 10,
+    *,
+    rtol: float = 1e-6,
+    max_evaluations: int = 10_000,
+    vectorized: bool = False,
+) -> TaylorEstimate:
+    """The first n Taylor coefficients of f about a, with their errors and the radius of convergence.
+
+    f is called at real points only: at the Chebyshev points of intervals [a - r, a + r],
+    the widest that f's values allow first (doubled while f is smooth there, halved where
+    f returns NaN or raises ValueError or ArithmeticError, so that f may be undefined
+    beyond its nearest singularity), then three narrower ones. Each coefficient is taken
+    from the interval where its error is least. ``errors[k]`` estimates the absolute error
+    of ``coefficients[k]`` from the rounding level of f's values; it meets ``rtol`` relative
+    to the coefficient (or, for a vanishing one, to its neighbours' size) unless an
+    :class:`AccuracyWarning` said why not. High coefficients of a function with a nearby
+    singularity are limited by rounding: about 6 digits for c_9 at distance 1.
+
+    With ``vectorized=True`` f gets the points of each interval as one NumPy array.
+    """
+    if not isinstance(a, numbers.Real):
+        raise TypeError(f"a must be a real number, not {type(a).__name__}")
+    # Out-of-range counts are the engine's to refuse; clamped only so that they reach it.
+    n = max(-1, min(operator.index(n), 2**31 - 1))
+    max_evaluations = max(-1, min(operator.index(max_evaluations), 2**63 - 1))
+    if not isinstance(rtol, numbers.Real):
+        raise TypeError(f"rtol must be a real number, not {type(rtol).__name__}")
+    center = float(a)
+    coefficients, errors, radius, evaluations, shortfall = _orvane_precise.taylor(
+        f, center, n, float(rtol), max_evaluations, bool(vectorized)
+    )
+    if shortfall is not None:
+        warn_shortfall("taylor", shortfall, max(errors), stacklevel=3)
+    return TaylorEstimate(tuple(coefficients), tuple(errors), center, radius, evaluations, shortfall is None)
