@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace orvane::bindings {
 
@@ -24,7 +25,9 @@ void VectorizedBatch::operator()(const double* points, double* values, std::size
     if (PyErr_CheckSignals() != 0) {
         throw py::error_already_set();
     }
-    py::array_t<double> argument(static_cast<py::ssize_t>(count));
+    // The shape as a container: array_t's count constructor gives the array a zero stride, so
+    // that every element reads as the first.
+    py::array_t<double> argument(std::vector<py::ssize_t>{static_cast<py::ssize_t>(count)});
     std::copy(points, points + count, argument.mutable_data());
     py::object result;
     try {

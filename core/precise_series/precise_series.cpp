@@ -21,7 +21,7 @@ constexpr int first_degree = 16;
 constexpr int last_degree = 128;
 // Widening stops once the interpolant needs this many coefficients: wider
 // intervals only cost evaluations and amplify the noise of the low terms.
-constexpr int wide_enough = 40;
+constexpr int wide_enough = 60;
 constexpr double narrowing = 0.6;
 constexpr int narrower_intervals = 3;
 // Halvings of the first interval before giving up on f being finite, and
@@ -206,7 +206,8 @@ Coefficients monomial(const Interpolant& p, int count) {
     Coefficients c;
     double power = 1.0;
     for (std::size_t k = 0; k < terms; ++k) {
-        const double error = p.noise * amplification[k] + 4.0 * eps * magnitude[k];
+        // Twice the noise: the plateau is a sample of it, not its bound.
+        const double error = 2.0 * p.noise * amplification[k] + 4.0 * eps * magnitude[k];
         c.values.push_back(sum[k] / power);
         c.errors.push_back(power > 0.0 ? error / power : inf);
         c.scales.push_back(p.scale / power);

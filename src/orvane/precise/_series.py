@@ -43,10 +43,10 @@ class TaylorEstimate:
             for c in reversed(self.coefficients):
                 total = total * h + c
             return total
-        h = np.asarray(x, dtype=np.float64) - self.center
-        values = np.zeros_like(h)
+        offsets = np.asarray(x, dtype=np.float64) - self.center
+        values = np.zeros_like(offsets)
         for c in reversed(self.coefficients):
-            values = values * h + c
+            values = values * offsets + c
         return values
 
 
