@@ -4,6 +4,15 @@ from typing import Any
 # (value, error, evaluations, shortfall): shortfall is None or the name of what stopped the routine.
 _RawEstimate = tuple[float, float, int, str | None]
 
+def derivative(
+    f: Callable[[Any], Any],
+    x: float,
+    n: int,
+    direction: str,
+    rtol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawEstimate: ...
 def integral(
     f: Callable[[Any], Any],
     a: float,

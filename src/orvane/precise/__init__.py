@@ -4,8 +4,9 @@ Every routine here returns its value with an estimate of its error, bounds its w
 ``max_evaluations``, and warns with :class:`AccuracyWarning` when it cannot meet the tolerance.
 """
 
+from ._differentiation import derivative
 from ._integration import integral
 from ._results import AccuracyWarning, Estimate
 from ._series import TaylorEstimate, taylor
 
-__all__ = ["AccuracyWarning", "Estimate", "TaylorEstimate", "integral", "taylor"]
+__all__ = ["AccuracyWarning", "Estimate", "TaylorEstimate", "derivative", "integral", "taylor"]

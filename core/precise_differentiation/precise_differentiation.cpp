@@ -1,0 +1,398 @@
+#include "precise_differentiation/precise_differentiation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "errors.hpp"
+
+namespace orvane::PreciseDifferentiation {
+
+namespace {
+
+constexpr double epsilon = std::numeric_limits<double>::epsilon();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// The first step's widest offset as a fraction of x's scale: large steps
+// let the extrapolation reach high order before rounding grows.
+constexpr double reach = 0.5;
+// A first step scaled to a small |x| whose quotient's rounding is above
+// this relative size is too small for f: its scale is 1, not x's.
+constexpr double drowned = 1e-12;
+// After a non-finite value, the sequence restarts this much smaller.
+constexpr int restart_shrink_exponent = 2;
+// Steps that must confirm an estimate that meets rtol (the error of an
+// entry is measured against its parents, so one more step usually gains
+// several digits at the cost of two points).
+constexpr int confirming_steps = 2;
+// Steps in a row that fail to improve the best estimate, once it has
+// settled to this relative error, mark the noise floor of f's values.
+constexpr int failing_steps = 3;
+constexpr double settled = 1e-3;
+// Columns of the table beyond the basic quotients; one-sided quotients
+// gain one power of h per column, central ones two.
+constexpr std::size_t central_columns = 8;
+constexpr std::size_t one_sided_columns = 12;
+// Cap on the steps of one sequence: 2^-60 of the first step is far below
+// any step that extrapolation can use, and a value that tends to 0 (as
+// sqrt(h) does) would otherwise halve on down to the last binade.
+constexpr int max_steps = 60;
+
+void check_arguments(double x, int n, const Options& options) {
+    if (n < 0 || n > max_order) {
+        throw InvalidArgument("n must be an integer from 0 to " + std::to_string(max_order));
+    }
+    if (!std::isfinite(x)) {
+        throw InvalidArgument("x must be finite");
+    }
+    if (!(options.rtol >= 0.0) || !std::isfinite(options.rtol)) {
+        throw InvalidArgument("rtol must be a finite number >= 0");
+    }
+    if (options.max_evaluations < 1) {
+        throw InvalidArgument("max_evaluations must be at least 1");
+    }
+}
+
+// The offsets of one step, in units of the step h: x for even central
+// orders, then the magnitudes 1, 2, 4, ... on one side or both. Halving h
+// maps magnitude 2^j to 2^(j-1), so a new step only adds magnitude 1.
+struct Stencil {
+    bool center;
+    int sides;        // 2 for central, 1 for one-sided
+    double sign;      // the side of the one-sided stencil, or +1
+    int magnitudes;   // m: the offsets run to 2^(m-1)
+    int power;        // the error expands in powers h^power, h^(2 power), ...
+    std::size_t columns;
+    // High central orders start wider: their weights grow like 2^(m^2), and
+    // the rounding of a quotient over steps too small drowns every digit.
+    double widening;
+    std::vector<double> weights;  // center first, then per magnitude: + side, - side
+
+    Stencil(int n, Direction direction)
+        : center(direction == Direction::both && n % 2 == 0),
+          sides(direction == Direction::both ? 2 : 1),
+          sign(direction == Direction::left ? -1.0 : 1.0),
+          magnitudes(direction == Direction::both ? (n + 1) / 2 : n + 1),
+          power(direction == Direction::both ? 2 : 1),
+          columns(direction == Direction::both ? central_columns : one_sided_columns),
+          widening(direction == Direction::both ? std::ldexp(1.0, (magnitudes - 1) / 2) : 1.0) {
+        std::vector<double> offsets;
+        if (center) {
+            offsets.push_back(0.0);
+        }
+        for (int j = 0; j < magnitudes; ++j) {
+            offsets.push_back(sign * std::ldexp(1.0, j));
+            if (sides == 2) {
+                offsets.push_back(-std::ldexp(1.0, j));
+            }
+        }
+        weights = finite_difference_weights(offsets, 0.0, n);
+    }
+
+    double widest() const { return std::ldexp(1.0, magnitudes - 1); }
+};
+
+struct Entry {
+    double value;
+    double noise;  // rounding carried from f's values
+};
+
+struct Best {
+    double value = not_a_number;
+    double error = infinity;
+};
+
+enum class Stop { converged, floor, budget, exhausted };
+
+class Sequence {
+public:
+    Sequence(const BatchFunction& f, double x, int n, const Stencil& stencil, const Options& options)
+        : f_(f), x_(x), n_(n), stencil_(stencil), options_(options) {}
+
+    Estimate run() {
+        const double x_scale = std::fabs(x_);
+        const bool small_x = x_scale > 0.0 && x_scale < 1.0;
+        int top = top_exponent(small_x ? x_scale : std::max(x_scale, 1.0));
+        const int x_top = top;
+        bool may_widen = small_x;
+        Stop stop = Stop::exhausted;
+        for (;;) {
+            const Outcome outcome = sequence(top, may_widen);
+            if (outcome.stop != Stop::exhausted || outcome.failed_step == no_failure) {
+                stop = outcome.stop;
+                break;
+            }
+            if (outcome.failed_step == widen) {
+                may_widen = false;
+                top = top_exponent(1.0);
+                continue;
+            }
+            saw_non_finite_ = true;
+            // Back from a widened start to x's own scale first, then down.
+            top = top > x_top && small_x ? x_top : outcome.failed_step - restart_shrink_exponent;
+            may_widen = false;
+            if (!usable_step(std::ldexp(1.0, top))) {
+                break;
+            }
+        }
+        return result(stop);
+    }
+
+private:
+    static constexpr int no_failure = std::numeric_limits<int>::min();
+    static constexpr int widen = std::numeric_limits<int>::max();
+
+    struct Outcome {
+        Stop stop;
+        int failed_step;  // exponent of the step at which values were not finite
+    };
+
+    // The exponent of the first step (a power of two, so that x + offset is
+    // exact while the offset is not far below x's last place).
+    int top_exponent(double scale) const {
+        int e = std::ilogb(reach * scale * stencil_.widening / stencil_.widest());
+        while (!std::isfinite(std::fabs(x_) + stencil_.widest() * std::ldexp(1.0, e))) {
+            e -= restart_shrink_exponent;
+        }
+        return e;
+    }
+
+    // A step is usable while x +- step keeps the step to within a few units
+    // in the last place of x (power-of-two steps at least 16 of x's units
+    // are exact) and the quotient's division by step^n stays finite.
+    bool usable_step(double step) const {
+        const double x_unit = std::nextafter(std::fabs(x_), infinity) - std::fabs(x_);
+        return step >= 16.0 * x_unit && std::isfinite(std::pow(step, -n_));
+    }
+
+    double point(std::size_t level, int top, int side) const {
+        const double magnitude = std::ldexp(1.0, top + stencil_.magnitudes - 1 - static_cast<int>(level));
+        return x_ + (side == 0 ? stencil_.sign : -1.0) * magnitude;
+    }
+
+    // Evaluates the new points of the steps first_step .. first_step + steps - 1
+    // in one batch; false when the budget does not allow even one step.
+    bool evaluate(int top, std::size_t first_step, std::size_t steps) {
+        const auto sides = static_cast<std::size_t>(stencil_.sides);
+        const auto deepest = [&](std::size_t s) { return first_step + s + static_cast<std::size_t>(stencil_.magnitudes) - 1; };
+        const auto cost = [&](std::size_t s) {
+            const std::size_t levels = deepest(s) + 1 - levels_done_;
+            return levels * sides + (stencil_.center && !center_done_ ? 1 : 0);
+        };
+        const std::int64_t left = options_.max_evaluations - evaluations_;
+        while (steps > 0 && static_cast<std::int64_t>(cost(steps - 1)) > left) {
+            --steps;
+        }
+        if (steps == 0) {
+            return false;
+        }
+        points_.clear();
+        if (stencil_.center && !center_done_) {
+            points_.push_back(x_);
+        }
+        for (std::size_t level = levels_done_; level <= deepest(steps - 1); ++level) {
+            for (int side = 0; side < stencil_.sides; ++side) {
+                points_.push_back(point(level, top, side));
+            }
+        }
+        values_.resize(points_.size());
+        f_(points_.data(), values_.data(), points_.size());
+        evaluations_ += static_cast<std::int64_t>(points_.size());
+        std::size_t i = 0;
+        if (stencil_.center && !center_done_) {
+            center_ = values_[i++];
+            center_done_ = true;
+        }
+        for (; i < values_.size(); i += sides) {
+            level_values_.push_back(values_[i]);
+            level_values_.push_back(sides == 2 ? values_[i + 1] : 0.0);
+        }
+        levels_done_ = deepest(steps - 1) + 1;
+        return true;
+    }
+
+    // The basic quotient of step k (offsets up to 2^(m-1) h, h = 2^(top-k))
+    // with its rounding; value NaN if a value is not finite.
+    Entry quotient(int top, std::size_t k) const {
+        double sum = 0.0;
+        double magnitude = 0.0;
+        std::size_t w = 0;
+        const auto add = [&](double value) {
+            const double term = stencil_.weights[w++] * value;
+            sum += term;
+            magnitude += std::fabs(term);
+            return std::isfinite(value);
+        };
+        bool finite = !stencil_.center || add(center_);
+        for (int j = 0; j < stencil_.magnitudes; ++j) {
+            const std::size_t level = k + static_cast<std::size_t>(stencil_.magnitudes - 1 - j);
+            finite = add(level_values_[2 * level]) && finite;
+            if (stencil_.sides == 2) {
+                finite = add(level_values_[2 * level + 1]) && finite;
+            }
+        }
+        const int scale = -n_ * (top - static_cast<int>(k));
+        const double value = std::ldexp(sum, scale);
+        if (!finite || !std::isfinite(value)) {
+            return {not_a_number, infinity};
+        }
+        return {value, epsilon * (std::ldexp(magnitude, scale) + std::fabs(value))};
+    }
+
+    Outcome sequence(int top, bool may_widen) {
+        levels_done_ = 0;
+        center_done_ = false;
+        level_values_.clear();
+        std::vector<Entry> previous;
+        std::vector<Entry> row;
+        int met = 0;
+        int failing = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(max_steps); ++k) {
+            const int step = top - static_cast<int>(k);
+            if (k > 0 && !usable_step(std::ldexp(1.0, step))) {
+                return {Stop::floor, no_failure};
+            }
+            if (levels_done_ < k + static_cast<std::size_t>(stencil_.magnitudes)
+                && !evaluate(top, k, options_.steps_per_batch)) {
+                return {Stop::budget, no_failure};
+            }
+            const Entry basic = quotient(top, k);
+            if (std::isnan(basic.value)) {
+                return {Stop::exhausted, step};
+            }
+            if (k == 0 && may_widen && basic.noise > drowned * std::fabs(basic.value)) {
+                return {Stop::exhausted, widen};
+            }
+            row.assign(1, basic);
+            bool improved = false;
+            for (std::size_t j = 1; j <= stencil_.columns && j <= previous.size(); ++j) {
+                const double q = std::ldexp(1.0, stencil_.power * static_cast<int>(j)) - 1.0;
+                const Entry& finer = row[j - 1];
+                const Entry& coarser = previous[j - 1];
+                const double value = finer.value + (finer.value - coarser.value) / q;
+                const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
+                row.push_back({value, noise});
+                const double error = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value)) + 2.0 * noise;
+                if (error < best_.error) {
+                    best_ = {value, error};
+                    improved = true;
+                }
+            }
+            failing = improved || k < 2 ? 0 : failing + 1;
+            if (best_.error <= options_.rtol * std::fabs(best_.value) && ++met > confirming_steps) {
+                return {Stop::converged, no_failure};
+            }
+            if (std::ldexp(basic.noise, n_) >= best_.error) {
+                return {Stop::floor, no_failure};
+            }
+            if (failing >= failing_steps && best_.error < settled * std::fabs(best_.value)) {
+                return {Stop::floor, no_failure};
+            }
+            previous.swap(row);
+            last_basic_ = basic.value;
+        }
+        return {Stop::floor, no_failure};
+    }
+
+    Estimate result(Stop stop) const {
+        Estimate estimate{best_.value, best_.error, evaluations_, Shortfall::none};
+        if (best_.error <= options_.rtol * std::fabs(best_.value)) {
+            return estimate;
+        }
+        if (std::isinf(best_.error)) {
+            estimate.value = last_basic_;
+            estimate.shortfall = stop == Stop::budget ? Shortfall::budget
+                                 : saw_non_finite_   ? Shortfall::not_a_number
+                                                     : Shortfall::divergence;
+        } else if (stop == Stop::budget) {
+            estimate.shortfall = Shortfall::budget;
+        } else if (best_.error > std::fabs(best_.value)) {
+            estimate.shortfall = Shortfall::divergence;
+        } else {
+            estimate.shortfall = Shortfall::roundoff;
+        }
+        return estimate;
+    }
+
+    const BatchFunction& f_;
+    double x_;
+    int n_;
+    const Stencil& stencil_;
+    const Options& options_;
+
+    std::vector<double> points_;
+    std::vector<double> values_;
+    std::vector<double> level_values_;  // per level: + side, - side (or unused)
+    std::size_t levels_done_ = 0;
+    double center_ = 0.0;
+    bool center_done_ = false;
+    std::int64_t evaluations_ = 0;
+    bool saw_non_finite_ = false;
+    double last_basic_ = not_a_number;
+    Best best_;
+};
+
+}  // namespace
+
+std::vector<double> finite_difference_weights(const std::vector<double>& points, double z, int order) {
+    if (order < 0 || points.size() < static_cast<std::size_t>(order) + 1) {
+        throw InvalidArgument("finite_difference_weights needs at least order + 1 points");
+    }
+    // Fornberg's recursion: c[i][k] is the weight of points[i] for the k-th
+    // derivative on the points seen so far; adding a point updates the
+    // weights of the old points and gives those of the new one.
+    const std::size_t count = points.size();
+    const auto orders = static_cast<std::size_t>(order) + 1;
+    std::vector<double> c(count * orders, 0.0);
+    const auto at = [&](std::size_t i, std::size_t k) -> double& { return c[i * orders + k]; };
+    at(0, 0) = 1.0;
+    double c1 = 1.0;
+    double c4 = points[0] - z;
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::size_t top = std::min(i, orders - 1);
+        double c2 = 1.0;
+        const double c5 = c4;
+        c4 = points[i] - z;
+        for (std::size_t j = 0; j < i; ++j) {
+            const double c3 = points[i] - points[j];
+            if (c3 == 0.0) {
+                throw InvalidArgument("finite_difference_weights needs distinct points");
+            }
+            c2 *= c3;
+            if (j == i - 1) {
+                for (std::size_t k = top; k > 0; --k) {
+                    at(i, k) = c1 * (static_cast<double>(k) * at(i - 1, k - 1) - c5 * at(i - 1, k)) / c2;
+                }
+                at(i, 0) = -c1 * c5 * at(i - 1, 0) / c2;
+            }
+            for (std::size_t k = top; k > 0; --k) {
+                at(j, k) = (c4 * at(j, k) - static_cast<double>(k) * at(j, k - 1)) / c3;
+            }
+            at(j, 0) = c4 * at(j, 0) / c3;
+        }
+        c1 = c2;
+    }
+    std::vector<double> weights(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        weights[i] = at(i, orders - 1);
+    }
+    return weights;
+}
+
+Estimate derivative(const BatchFunction& f, double x, int n, Direction direction, const Options& options) {
+    check_arguments(x, n, options);
+    if (n == 0 && direction == Direction::both) {
+        double value = 0.0;
+        f(&x, &value, 1);
+        if (std::isnan(value)) {
+            return {value, infinity, 1, Shortfall::not_a_number};
+        }
+        return {value, 0.0, 1, Shortfall::none};
+    }
+    const Stencil stencil(n, direction);
+    return Sequence(f, x, n, stencil, options).run();
+}
+
+}  // namespace orvane::PreciseDifferentiation

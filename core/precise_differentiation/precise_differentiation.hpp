@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "batch_function.hpp"
+#include "estimate.hpp"
+
+// Derivatives of any order at a point, with an error estimate.
+//
+// Method: Richardson extrapolation over a geometric sequence of steps,
+// keeping the entry of the extrapolation table whose error estimate is
+// smallest (C. J. F. Ridders, 1982, "Accurate computation of F'(x) and
+// F'(x)F''(x)", Advances in Engineering Software 4(2)). Each step's basic
+// difference quotient has its weights from Fornberg's recursion
+// (B. Fornberg, 1988, "Generation of finite difference formulas on
+// arbitrarily spaced grids", Mathematics of Computation 51(184)), on a
+// stencil whose offsets are powers of two: x +- h, +-2h, +-4h, ... (and x
+// for even orders), or h, 2h, 4h, ... on one side. Halving the step then
+// reuses all but the innermost points, so each new step costs two
+// evaluations (one on one side) at any order.
+//
+// The steps start at a size scaled to x (|x|, or 1 near zero when steps
+// that small would drown the quotient in rounding) and halve from there.
+// A step at which f returns NaN or an infinity, or raises a domain error
+// that the caller maps to NaN, restarts the sequence from a much smaller
+// step, so that a point near the edge of f's domain is approached from
+// inside it.
+//
+// The error estimate of an entry is Ridders': the larger of its
+// differences from the two entries it was extrapolated from, plus twice
+// the rounding error that the table carries over from f's values (taken
+// as one unit in the last place of each value). It bounds the true error
+// when the extrapolation has entered its asymptotic range, which it
+// normally has by the time the estimate is small; it can be too small
+// when f has a singularity closer to x than the steps could resolve, or
+// when f's values are noisier than one unit in the last place and the
+// noise happens to cancel at two successive steps. The sequence stops
+// once the estimate meets rtol and two more steps confirm it, or when the
+// rounding of the next step alone would exceed the best estimate so far,
+// or when three steps in a row fail to improve a settled estimate (the
+// noise floor of f's values), or when the budget is spent. Falling short
+// of rtol is reported as a shortfall: roundoff (the noise floor came
+// first), divergence (nothing settled: a jump, a pole, a kink at x),
+// not_a_number (no step gave finite values), budget.
+namespace orvane::PreciseDifferentiation {
+
+enum class Direction { both, left, right };
+
+struct Options {
+    double rtol = 1e-8;
+    std::int64_t max_evaluations = 10'000;
+    // Steps whose new points are asked for in one batch: 1 evaluates no
+    // point the sequence does not use; more suits a vectorized f, which
+    // pays per call rather than per point.
+    std::size_t steps_per_batch = 1;
+};
+
+// Orders up to this are accepted; beyond it no double-precision
+// difference quotient keeps a digit.
+inline constexpr int max_order = 20;
+
+// The weights w[i] such that sum_i w[i] f(points[i]) approximates the
+// derivative of the given order at z, exactly for polynomials of degree
+// below points.size() (Fornberg 1988). The points must be distinct and at
+// least order + 1 in number.
+std::vector<double> finite_difference_weights(const std::vector<double>& points, double z, int order);
+
+// The n-th derivative of f at x (n = 0 gives f(x), one evaluation). With
+// Direction::left or right, f is evaluated only on that side of x and never
+// at x itself, at every order: n = 0 then gives the limit of f from that
+// side, extrapolated like the derivatives.
+Estimate derivative(const BatchFunction& f, double x, int n, Direction direction, const Options& options);
+
+}  // namespace orvane::PreciseDifferentiation

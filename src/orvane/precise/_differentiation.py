@@ -1,0 +1,45 @@
+from __future__ import annotations
+
+import operator
+from collections.abc import Callable
+from typing import Any, Literal, SupportsFloat
+
+import _orvane_precise
+
+from ._results import Estimate, estimate
+
+
+def derivative(
+    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    x: float,
+    n: int = 1,
+    *,
+    direction: Literal["both", "left", "right"] = "both",
+    rtol: float = 1e-8,
+    max_evaluations: int = 10_000,
+    vectorized: bool = False,
+) -> Estimate:
+    """The n-th derivative of f at x (n from 0 to 20), with an estimate of its error.
+
+    The routine picks its steps: difference quotients at steps halving from about |x| / 2 (or
+    1/2 near zero), extrapolated to step zero (Ridders' method, on power-of-two stencils with
+    Fornberg's weights); the entry with the smallest error estimate wins. It stops when the
+    error estimate meets ``rtol`` relative to the value and two more steps confirm it, or when
+    the rounding or noise in f's values grows past the best estimate. ``error`` is the larger
+    difference from the two entries the winner was extrapolated from, plus the rounding it
+    carries from f's values: a realistic bound, not a guaranteed one.
+
+    ``direction="left"`` or ``"right"`` evaluates f only on that side of x, never at x itself
+    (for x at the edge of f's domain); n = 0 then gives the limit of f from that side. With
+    ``"both"``, n = 0 gives f(x) from one evaluation. A point where f returns NaN or an
+    infinity, or raises ValueError or ArithmeticError, restarts the steps much smaller.
+
+    ``max_evaluations`` bounds the work; ``vectorized=True`` passes several steps' points as one
+    NumPy array. An :class:`AccuracyWarning` says why when the error does not meet ``rtol``.
+    """
+    if not isinstance(direction, str):
+        raise TypeError(f"direction must be a str, not {type(direction).__name__}")
+    raw = _orvane_precise.derivative(
+        f, x, operator.index(n), direction, rtol, operator.index(max_evaluations), vectorized
+    )
+    return estimate("derivative", raw)

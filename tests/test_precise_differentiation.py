@@ -1,0 +1,163 @@
+"""orvane.precise.derivative: steps it chooses, sides it keeps to, and errors it owns up to."""
+
+import ctypes
+import ctypes.util
+import math
+import random
+import warnings
+
+import numpy as np
+import pytest
+
+import orvane
+from orvane.precise import AccuracyWarning, derivative
+
+SIN_DERIVATIVES = [math.sin, math.cos, lambda x: -math.sin(x), lambda x: -math.cos(x)]
+
+
+@pytest.mark.parametrize(
+    ("kwargs", "error", "message"),
+    [
+        ({"n": -1}, ValueError, "n must be"),
+        ({"n": 21}, ValueError, "n must be"),
+        ({"n": 1.0}, TypeError, "float"),
+        ({"x": math.nan}, ValueError, "x must be finite"),
+        ({"x": math.inf}, ValueError, "x must be finite"),
+        ({"direction": "up"}, ValueError, "direction must be 'both', 'left' or 'right', not 'up'"),
+        ({"direction": None}, TypeError, "direction must be a str"),
+        ({"rtol": -1e-8}, ValueError, "rtol"),
+        ({"rtol": math.nan}, ValueError, "rtol"),
+        ({"max_evaluations": 0}, ValueError, "max_evaluations"),
+        ({"max_evaluations": 10.0}, TypeError, "float"),
+    ],
+    ids=lambda v: repr(v) if not isinstance(v, type) else v.__name__,
+)
+def test_bad_arguments_are_refused_before_any_evaluation(record, kwargs, error, message):
+    f = record(math.sin)
+    arguments = {"x": 1.0, **kwargs}
+    with pytest.raises(error, match=message):
+        derivative(f, **arguments)
+    assert f.points == []
+
+
+@pytest.mark.parametrize("n", range(1, 5))
+@pytest.mark.parametrize(
+    ("f", "x", "exact"),
+    [
+        (math.sin, 1.0, lambda n: SIN_DERIVATIVES[n % 4](1.0)),
+        (math.exp, 1e-8, lambda n: math.exp(1e-8)),
+        (math.log, 1e-8, lambda n: (-1) ** (n - 1) * math.factorial(n - 1) / 1e-8**n),
+        (math.atan, 1e4, lambda n: [1e-8 / (1 + 1e-8), -2e4 / (1 + 1e8) ** 2, 6e8 * (1 - 1 / 3e8) / (1 + 1e8) ** 3,
+                                    -24e12 * (1 - 1e-8) / (1 + 1e8) ** 4][n - 1]),
+    ],
+    ids=["sin at 1", "exp at tiny x", "log at tiny x", "atan at huge x"],
+)
+def test_the_reported_error_bounds_the_true_error(f, x, n, exact):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(f, x, n)
+    true_error = abs(result.value - exact(n))
+    assert true_error <= result.error <= 1e-3 * abs(exact(n))
+    assert result.evaluations <= 30
+
+
+def test_high_orders_where_the_fixed_step_fails():
+    # The fixed module keeps its step at every order: 5,204,170 and -777 here.
+    assert abs(orvane.derivative(math.sin, 1.0, 4) - math.sin(1.0)) > 1e6
+    assert derivative(math.sin, 1.0, 4, rtol=1e-6).value == pytest.approx(math.sin(1.0), rel=1e-8)
+    assert derivative(lambda x: x**3, 2.0, 3).value == pytest.approx(6.0, rel=1e-10)
+
+
+@pytest.mark.parametrize(("n", "digits"), [(5, 6), (8, 2), (10, 1)])
+def test_orders_up_to_ten_keep_some_digits(n, digits):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(math.exp, 0.0, n)
+    assert abs(result.value - 1.0) <= min(result.error, 10.0**-digits)
+
+
+def test_order_zero_is_one_evaluation_of_f(record):
+    f = record(math.cos)
+    assert derivative(f, 0.5, 0) == orvane.precise.Estimate(math.cos(0.5), 0.0, 1, True)
+    assert f.points == [0.5]
+
+
+@pytest.mark.parametrize("direction", ["left", "right"])
+@pytest.mark.parametrize("n", [0, 1, 2, 4])
+def test_one_side_only_never_x_itself(record, direction, n):
+    side = 1.0 if direction == "right" else -1.0
+    f = record(math.exp)
+    result = derivative(f, 0.0, n, direction=direction, rtol=1e-4)
+    assert abs(result.value - 1.0) <= result.error <= 1e-4
+    assert all(side * t > 0.0 for t in f.points)
+
+
+def test_order_zero_from_one_side_is_the_limit_from_that_side(record):
+    f = record(math.floor)
+    assert derivative(f, 1.0, 0, direction="left").value == 0.0
+    assert derivative(f, 1.0, 0, direction="right").value == 1.0
+    assert 1.0 not in f.points
+
+
+def exp_from_zero(t):
+    if t < 0.0:
+        raise ValueError("math domain error")
+    return math.exp(t)
+
+
+@pytest.mark.parametrize("n", [1, 2, 3])
+def test_at_the_edge_of_the_domain_from_inside(record, n):
+    f = record(exp_from_zero)
+    result = derivative(f, 0.0, n, direction="right", rtol=1e-6)
+    assert abs(result.value - 1.0) <= result.error < 1e-6
+    assert min(f.points) > 0.0
+
+
+def test_a_domain_error_near_x_shrinks_the_steps(record):
+    f = record(lambda t: math.sqrt(t - 0.99))
+    result = derivative(f, 1.0, 1)
+    assert abs(result.value - 5.0) <= result.error < 1e-11
+    assert any(t < 0.99 for t in f.points)  # it tried, and stepped back
+
+
+def test_when_every_step_fails_the_warning_says_nan():
+    with pytest.warns(AccuracyWarning, match="NaN"):
+        result = derivative(exp_from_zero, 0.0, 1)
+    assert not result.converged
+
+
+@pytest.mark.xfail(reason="the noise floor is read from f's rounding alone, not yet from the table", strict=True)
+def test_noise_gives_an_honest_larger_error():
+    generator = random.Random(5)
+
+    def noisy_sin(x):
+        return math.sin(x) * (1.0 + 1e-10 * generator.uniform(-1.0, 1.0))
+
+    with pytest.warns(AccuracyWarning, match="rounding"):
+        result = derivative(noisy_sin, 1.0, 2)
+    true_error = abs(result.value + math.sin(1.0))
+    assert true_error <= result.error < 1e-3
+    assert result.error > 1e-8
+
+
+def test_max_evaluations_bounds_the_work(record):
+    f = record(math.sin)
+    with pytest.warns(AccuracyWarning, match="max_evaluations"):
+        result = derivative(f, 1.0, 2, max_evaluations=7)
+    assert result.evaluations == f.calls <= 7
+
+
+def test_compiled_and_vectorized_callables_agree_with_plain_ones():
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    c_sin = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", libm))
+    plain = derivative(math.sin, 1.0, 3)
+    assert derivative(c_sin, 1.0, 3) == plain
+    seen = []
+
+    def vector_sin(x):
+        seen.append(x.size)
+        return np.sin(x)
+
+    vectorized = derivative(vector_sin, 1.0, 3, vectorized=True)
+    assert vectorized.value == pytest.approx(plain.value, rel=1e-10)
+    assert len(seen) < vectorized.evaluations / 4
