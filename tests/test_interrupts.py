@@ -15,6 +15,7 @@ CHILD = textwrap.dedent(
     import functools
     import math
     import _orvane_core as core
+    from orvane.precise import integral
 
     # The C sine, called through its pointer: no Python at all between evaluations.
     c_sin = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", ctypes.CDLL(ctypes.util.find_library("m"))))
@@ -44,6 +45,8 @@ CHILD = textwrap.dedent(
         "core.romberg(slow, 1.0, 2.0, 30, 0.0)",
         "core.quad(slow, 1.0, 2.0, 1e-300, 60)",
         "core.taylor(math.atan, 0.0, 100_000)",
+        # A million pieces: their first step alone is 42 million evaluations.
+        "integral(math.sin, 0.0, 1e6, points=range(1, 1_000_000), max_evaluations=2**62)",
     ],
 )
 def test_sigint_raises_keyboard_interrupt_and_module_stays_usable(call):

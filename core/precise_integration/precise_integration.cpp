@@ -1,16 +1,533 @@
 #include "precise_integration/precise_integration.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <limits>
+#include <optional>
+
+#include "errors.hpp"
+#include "precise_integration/gauss_kronrod_21.hpp"
 
 namespace orvane::PreciseIntegration {
 
-// Placeholder until the adaptive rule lands: the plumbing's smoke test.
-Estimate integral(const BatchFunction& f, double a, double b, const std::vector<double>& /*points*/,
-                  const Options& /*options*/) {
-    const double mid = a * 0.5 + b * 0.5;
+namespace {
+
+constexpr double eps = std::numeric_limits<double>::epsilon();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t rule_size = 21;
+
+// The epsilon table keeps this many sums of successive levels, as the book does.
+constexpr std::size_t epsilon_table_size = 50;
+
+// How a piece's parameter t becomes x: t itself on a finite piece, and
+// x = a + (1 - t) / t for t in (0, 1] on [a, inf) (mirrored on (-inf, b]).
+enum class Map { identity, to_plus_infinity, to_minus_infinity };
+
+struct Piece {
+    double a;  // the open range of x, for the test that no node reaches an end
+    double b;
+    Map map;
+
+    double x(double t) const {
+        switch (map) {
+        case Map::identity:
+            return t;
+        case Map::to_plus_infinity:
+            return a + (1.0 - t) / t;
+        case Map::to_minus_infinity:
+            return b - (1.0 - t) / t;
+        }
+        return t;
+    }
+
+    // f(x) dx/dt, dividing twice so that f = 0 stays 0 where 1/t^2 overflows.
+    double integrand(double value, double t) const { return map == Map::identity ? value : value / t / t; }
+};
+
+struct Interval {
+    double lo = 0.0;  // in the piece's parameter t
+    double hi = 0.0;
     double value = 0.0;
-    f(&mid, &value, 1);
-    return {value * (b - a), std::numeric_limits<double>::infinity(), 1, Shortfall::none};
+    double error = 0.0;
+    double magnitude = 0.0;  // the integral of |f|
+    std::size_t piece = 0;
+    std::size_t depth = 0;  // bisections since the piece
+};
+
+bool operator<(const Interval& left, const Interval& right) { return left.error < right.error; }
+
+// The rule's nodes on [lo, hi], in increasing t.
+std::array<double, rule_size> nodes_on(double lo, double hi) {
+    namespace gk = gauss_kronrod_21;
+    const double centre = 0.5 * lo + 0.5 * hi;
+    const double half = 0.5 * hi - 0.5 * lo;
+    std::array<double, rule_size> t{};
+    for (std::size_t k = 0; k < 10; ++k) {
+        t[k] = centre - half * gk::nodes[k];
+        t[rule_size - 1 - k] = centre + half * gk::nodes[k];
+    }
+    t[10] = centre;
+    return t;
+}
+
+// The Gauss-Kronrod results on [lo, hi] from g = f dx/dt at its nodes.
+Interval apply_rule(double lo, double hi, const double* g) {
+    namespace gk = gauss_kronrod_21;
+    const double half = 0.5 * hi - 0.5 * lo;
+    double kronrod = gk::kronrod_weights[10] * g[10];
+    double gauss = 0.0;
+    double absolute = gk::kronrod_weights[10] * std::fabs(g[10]);
+    for (std::size_t k = 0; k < 10; ++k) {
+        const double pair = g[k] + g[rule_size - 1 - k];
+        kronrod += gk::kronrod_weights[k] * pair;
+        absolute += gk::kronrod_weights[k] * (std::fabs(g[k]) + std::fabs(g[rule_size - 1 - k]));
+        if (k % 2 == 1) {
+            gauss += gk::gauss_weights[k / 2] * pair;
+        }
+    }
+    const double mean = 0.5 * kronrod;
+    double deviation = gk::kronrod_weights[10] * std::fabs(g[10] - mean);
+    for (std::size_t k = 0; k < 10; ++k) {
+        deviation += gk::kronrod_weights[k] * (std::fabs(g[k] - mean) + std::fabs(g[rule_size - 1 - k] - mean));
+    }
+    Interval result;
+    result.lo = lo;
+    result.hi = hi;
+    result.value = kronrod * half;
+    result.magnitude = absolute * half;
+    deviation *= half;
+    double error = std::fabs((kronrod - gauss) * half);
+    if (deviation != 0.0 && error != 0.0) {
+        error = deviation * std::min(1.0, std::pow(200.0 * error / deviation, 1.5));
+    }
+    if (result.magnitude > std::numeric_limits<double>::min() / (50.0 * eps)) {
+        error = std::max(50.0 * eps * result.magnitude, error);
+    }
+    result.error = error;
+    return result;
+}
+
+// Wynn's epsilon algorithm on the sums of successive levels of refinement:
+// each new sum extends the table, whose newest entry in the even column
+// that moved least is the extrapolated limit.
+class EpsilonTable {
+public:
+    struct Limit {
+        double value;
+        double error;  // infinite until three limits came before it
+    };
+
+    Limit add(double sum) {
+        if (sequence_.size() == epsilon_table_size) {
+            sequence_.erase(sequence_.begin());
+        }
+        sequence_.push_back(sum);
+        const double value = sequence_.size() < 3 ? sum : newest_limit();
+        // The spread of the last limits, not the table's own differences: it
+        // is what tells a settled limit from a lucky one.
+        double error = infinity;
+        if (limits_ == 3) {
+            error = std::fabs(value - last_[0]) + std::fabs(value - last_[1]) + std::fabs(value - last_[2]);
+            last_[0] = last_[1];
+            last_[1] = last_[2];
+            last_[2] = value;
+        } else {
+            last_[limits_++] = value;
+        }
+        return {value, std::max(error, 5.0 * eps * std::fabs(value))};
+    }
+
+    std::size_t size() const { return sequence_.size(); }
+
+private:
+    double newest_limit() const {
+        std::vector<double> previous(sequence_.size() + 1, 0.0);  // column -1
+        std::vector<double> current = sequence_;                   // column 0
+        double best = sequence_.back();
+        double best_change = infinity;
+        for (std::size_t column = 1; current.size() >= 2; ++column) {
+            std::vector<double> next(current.size() - 1);
+            for (std::size_t j = 0; j + 1 < current.size(); ++j) {
+                const double difference = current[j + 1] - current[j];
+                if (std::fabs(difference) <= eps * std::max(std::fabs(current[j]), std::fabs(current[j + 1]))) {
+                    // Entries equal to rounding: the column has converged, and
+                    // going on would divide rounding errors.
+                    if (column % 2 == 1 && j + 2 == current.size()) {
+                        return current.back();
+                    }
+                    return best;
+                }
+                next[j] = previous[j + 1] + 1.0 / difference;
+            }
+            if (column % 2 == 0) {
+                const double newest = next.back();
+                double change = std::fabs(newest - previous.back());
+                if (next.size() >= 2) {
+                    change += std::fabs(newest - next[next.size() - 2]);
+                }
+                if (change < best_change) {
+                    best = newest;
+                    best_change = change;
+                }
+            }
+            previous = std::move(current);
+            current = std::move(next);
+        }
+        return best;
+    }
+
+    std::vector<double> sequence_;
+    std::array<double, 3> last_{};
+    std::size_t limits_ = 0;
+};
+
+// The pieces of [lo, hi] between the breakpoints, with 0 cutting (-inf, inf).
+std::vector<Piece> pieces_of(double lo, double hi, std::vector<double> cuts) {
+    if (std::isinf(lo) && std::isinf(hi) && cuts.empty()) {
+        cuts.push_back(0.0);
+    }
+    std::vector<double> ends{lo};
+    ends.insert(ends.end(), cuts.begin(), cuts.end());
+    ends.push_back(hi);
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+        const double a = ends[i];
+        const double b = ends[i + 1];
+        const Map map = std::isinf(a) ? Map::to_minus_infinity : std::isinf(b) ? Map::to_plus_infinity : Map::identity;
+        pieces.push_back({a, b, map});
+    }
+    return pieces;
+}
+
+// The adaptive walk over all pieces at once.
+class Integrator {
+public:
+    Integrator(const BatchFunction& f, std::vector<Piece> pieces, const Options& options)
+        : f_(f), pieces_(std::move(pieces)), options_(options) {}
+
+    Estimate run();
+
+private:
+    // Evaluates the rule on each [lo, hi] of `spans` (all of one piece), in
+    // order, in one batch. Empty when a node would reach an end of the piece
+    // or not be finite: such an interval is too small to split.
+    std::optional<std::vector<Interval>> evaluate(std::size_t piece, const std::vector<std::array<double, 2>>& spans,
+                                                  std::size_t depth);
+    void add(const Interval& interval);
+    void remove(const Interval& interval);
+    // The interval with the largest error among those at most `depth`
+    // bisections deep that can still be split.
+    std::optional<std::size_t> largest(std::size_t depth) const;
+    double tolerance(double value) const {
+        return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude_});
+    }
+
+    const BatchFunction& f_;
+    std::vector<Piece> pieces_;
+    Options options_;
+
+    std::vector<std::vector<Interval>> levels_;  // a max-heap by error per depth
+    std::vector<double> level_errors_;
+    std::vector<Interval> final_;  // too small to split
+    double area_ = 0.0;
+    double error_sum_ = 0.0;
+    double magnitude_ = 0.0;
+    std::int64_t evaluations_ = 0;
+    Shortfall stop_ = Shortfall::none;
+
+    std::vector<double> points_;
+    std::vector<double> values_;
+};
+
+std::optional<std::vector<Interval>> Integrator::evaluate(std::size_t piece_index,
+                                                          const std::vector<std::array<double, 2>>& spans,
+                                                          std::size_t depth) {
+    const Piece& piece = pieces_[piece_index];
+    std::vector<std::array<double, rule_size>> parameters;
+    points_.clear();
+    for (const auto& span : spans) {
+        parameters.push_back(nodes_on(span[0], span[1]));
+        for (double t : parameters.back()) {
+            const double x = piece.x(t);
+            if (!(x > piece.a && x < piece.b) || !std::isfinite(x) || !(t > span[0] && t < span[1])) {
+                return std::nullopt;
+            }
+            points_.push_back(x);
+        }
+    }
+    values_.resize(points_.size());
+    f_(points_.data(), values_.data(), points_.size());
+    evaluations_ += static_cast<std::int64_t>(points_.size());
+    std::vector<Interval> intervals;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        std::array<double, rule_size> g{};
+        for (std::size_t k = 0; k < rule_size; ++k) {
+            const double value = values_[i * rule_size + k];
+            if (std::isnan(value)) {
+                stop_ = Shortfall::not_a_number;
+            } else if (std::isinf(value) && stop_ == Shortfall::none) {
+                stop_ = Shortfall::divergence;
+            }
+            g[k] = piece.integrand(value, parameters[i][k]);
+        }
+        Interval interval = apply_rule(spans[i][0], spans[i][1], g.data());
+        interval.piece = piece_index;
+        interval.depth = depth;
+        intervals.push_back(interval);
+    }
+    return intervals;
+}
+
+void Integrator::add(const Interval& interval) {
+    area_ += interval.value;
+    error_sum_ += interval.error;
+    magnitude_ += interval.magnitude;
+    if (level_errors_.size() <= interval.depth) {
+        level_errors_.resize(interval.depth + 1, 0.0);
+        levels_.resize(interval.depth + 1);
+    }
+    level_errors_[interval.depth] += interval.error;
+    auto& level = levels_[interval.depth];
+    level.push_back(interval);
+    std::push_heap(level.begin(), level.end());
+}
+
+void Integrator::remove(const Interval& interval) {
+    area_ -= interval.value;
+    error_sum_ -= interval.error;
+    magnitude_ -= interval.magnitude;
+    level_errors_[interval.depth] -= interval.error;
+}
+
+std::optional<std::size_t> Integrator::largest(std::size_t depth) const {
+    std::optional<std::size_t> found;
+    for (std::size_t d = 0; d < levels_.size() && d <= depth; ++d) {
+        if (!levels_[d].empty() && (!found || levels_[*found].front().error < levels_[d].front().error)) {
+            found = d;
+        }
+    }
+    return found;
+}
+
+Estimate Integrator::run() {
+    for (std::size_t p = 0; p < pieces_.size(); ++p) {
+        const bool finite = pieces_[p].map == Map::identity;
+        const double lo = finite ? pieces_[p].a : 0.0;
+        const double hi = finite ? pieces_[p].b : 1.0;
+        const double mid = 0.5 * lo + 0.5 * hi;
+        const auto halves = evaluate(p, {{lo, mid}, {mid, hi}}, 1);
+        if (!halves) {
+            // A piece too narrow for distinct nodes: its integral is rounding.
+            continue;
+        }
+        for (const Interval& half : *halves) {
+            add(half);
+        }
+    }
+    if (stop_ != Shortfall::none) {
+        return {stop_ == Shortfall::not_a_number ? not_a_number : area_, infinity, evaluations_, stop_};
+    }
+
+    // The extrapolation's state, named as in the book: intervals at most
+    // `large_depth` deep are "large"; their errors sum to erlarg.
+    EpsilonTable table;
+    table.add(area_);
+    std::size_t large_depth = 1;
+    bool extrapolating = false;
+    bool extrapolation_off = false;
+    double extrapolated = area_;
+    double extrapolated_error = infinity;
+    double correction = 0.0;
+    double extrapolation_tolerance = tolerance(area_);
+    int stale_limits = 0;
+    int consistent_but_no_smaller = 0;
+    int consistent_in_extrapolation = 0;
+    int growing_errors = 0;
+    bool roundoff_in_table = false;
+    std::int64_t bisections = 0;
+
+    while (error_sum_ > tolerance(area_)) {
+        std::optional<std::size_t> level = largest(extrapolating ? large_depth : levels_.size());
+        if (!level) {
+            level = largest(levels_.size());
+        }
+        if (!level) {
+            stop_ = Shortfall::roundoff;  // every interval is too small to split
+            break;
+        }
+        if (evaluations_ + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations) {
+            stop_ = Shortfall::budget;
+            break;
+        }
+        auto& heap = levels_[*level];
+        std::pop_heap(heap.begin(), heap.end());
+        const Interval parent = heap.back();
+        heap.pop_back();
+        const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
+        const double width = parent.hi - parent.lo;
+        const bool splittable = width > 200.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)) &&
+                                width > 1000.0 * std::numeric_limits<double>::min();
+        const auto children =
+            splittable ? evaluate(parent.piece, {{parent.lo, mid}, {mid, parent.hi}}, parent.depth + 1) : std::nullopt;
+        if (!children) {
+            // Its nodes would no longer be distinct, or would reach an end.
+            final_.push_back(parent);
+            stop_ = Shortfall::roundoff;
+            break;
+        }
+        ++bisections;
+        remove(parent);
+        const Interval& left = (*children)[0];
+        const Interval& right = (*children)[1];
+        add(left);
+        add(right);
+        if (stop_ != Shortfall::none) {
+            break;
+        }
+
+        // Rounding: halves that agree with their parent without shrinking
+        // its error, or errors that grow, many times over.
+        const double sum = left.value + right.value;
+        const double error = left.error + right.error;
+        if (std::fabs(parent.value - sum) <= 1e-5 * std::fabs(sum) && error >= 0.99 * parent.error) {
+            ++(extrapolating ? consistent_in_extrapolation : consistent_but_no_smaller);
+        }
+        if (bisections > 10 && error > parent.error) {
+            ++growing_errors;
+        }
+        if (consistent_but_no_smaller + consistent_in_extrapolation >= 10 || growing_errors >= 20) {
+            stop_ = Shortfall::roundoff;
+            break;
+        }
+        if (consistent_in_extrapolation >= 5) {
+            roundoff_in_table = true;
+        }
+        if (error_sum_ <= tolerance(area_) || extrapolation_off) {
+            continue;
+        }
+
+        if (!extrapolating) {
+            const auto worst = largest(levels_.size());
+            if (worst && *worst <= large_depth) {
+                continue;  // the large intervals are not yet refined
+            }
+            extrapolating = true;
+        }
+        double large_errors = 0.0;
+        for (std::size_t d = 0; d <= large_depth && d < level_errors_.size(); ++d) {
+            large_errors += level_errors_[d];
+        }
+        if (!roundoff_in_table && large_errors > extrapolation_tolerance && largest(large_depth)) {
+            continue;  // refine the large intervals before the next level's sum
+        }
+        const EpsilonTable::Limit limit = table.add(area_);
+        ++stale_limits;
+        if (limit.error < extrapolated_error) {
+            stale_limits = 0;
+            extrapolated = limit.value;
+            extrapolated_error = limit.error;
+            correction = large_errors;
+            extrapolation_tolerance = tolerance(limit.value);
+            if (extrapolated_error <= extrapolation_tolerance) {
+                break;
+            }
+        }
+        if (stale_limits > 5 && extrapolated_error < 1e-3 * error_sum_) {
+            stop_ = Shortfall::divergence;
+            break;
+        }
+        extrapolating = false;
+        ++large_depth;
+    }
+
+    // The sum again from its terms, free of the updates' rounding.
+    area_ = 0.0;
+    error_sum_ = 0.0;
+    for (const auto& heap : levels_) {
+        for (const Interval& interval : heap) {
+            area_ += interval.value;
+            error_sum_ += interval.error;
+        }
+    }
+    for (const Interval& interval : final_) {
+        area_ += interval.value;
+        error_sum_ += interval.error;
+    }
+    if (stop_ == Shortfall::not_a_number) {
+        return {not_a_number, infinity, evaluations_, stop_};
+    }
+
+    double value = area_;
+    double error = error_sum_;
+    const bool sum_converged = stop_ == Shortfall::none && error_sum_ <= tolerance(area_);
+    if (!sum_converged && extrapolated_error < infinity) {
+        const double extrapolated_total = extrapolated_error + (roundoff_in_table ? correction : 0.0);
+        // After a shortfall, the extrapolated value only if it claims to be
+        // the better one.
+        bool keep_sum = false;
+        if (stop_ != Shortfall::none || roundoff_in_table) {
+            keep_sum = (extrapolated != 0.0 && area_ != 0.0)
+                           ? extrapolated_total / std::fabs(extrapolated) > error_sum_ / std::fabs(area_)
+                           : extrapolated_total > error_sum_;
+        }
+        if (!keep_sum) {
+            value = extrapolated;
+            error = extrapolated_total;
+            // A limit far from the sum, or a sum less accurate than its
+            // size, means the integral does not exist; unless f changes sign
+            // and both are small beside the integral of |f|.
+            const bool one_sign = std::fabs(area_) >= (1.0 - 50.0 * eps) * magnitude_;
+            if (one_sign || std::max(std::fabs(extrapolated), std::fabs(area_)) > 0.01 * magnitude_) {
+                const double ratio = extrapolated / area_;
+                if (!(ratio >= 0.01 && ratio <= 100.0) || error_sum_ > std::fabs(area_)) {
+                    stop_ = Shortfall::divergence;
+                }
+            }
+        }
+    }
+    if (stop_ == Shortfall::none && error > tolerance(value)) {
+        stop_ = Shortfall::roundoff;
+    }
+    return {value, error, evaluations_, stop_};
+}
+
+}  // namespace
+
+Estimate integral(const BatchFunction& f, double a, double b, const std::vector<double>& points,
+                  const Options& options) {
+    if (std::isnan(a) || std::isnan(b)) {
+        throw InvalidArgument("the bounds a and b must not be NaN");
+    }
+    if (!(options.rtol >= 0.0) || !(options.atol >= 0.0)) {
+        throw InvalidArgument("rtol and atol must be non-negative numbers");
+    }
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    std::vector<double> cuts = points;
+    for (double point : cuts) {
+        if (!(point > lo && point < hi)) {
+            throw InvalidArgument("every breakpoint must lie strictly between a and b");
+        }
+    }
+    if (a == b) {
+        return {0.0, 0.0, 0, Shortfall::none};
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    std::vector<Piece> pieces = pieces_of(lo, hi, cuts);
+    if (options.max_evaluations < evaluations_per_piece * static_cast<std::int64_t>(pieces.size())) {
+        throw InvalidArgument("max_evaluations is below the first step's " +
+                              std::to_string(evaluations_per_piece * static_cast<std::int64_t>(pieces.size())) +
+                              " evaluations");
+    }
+    Estimate estimate = Integrator(f, std::move(pieces), options).run();
+    if (a > b) {
+        estimate.value = -estimate.value;
+    }
+    return estimate;
 }
 
 }  // namespace orvane::PreciseIntegration

@@ -6,6 +6,37 @@
 #include "batch_function.hpp"
 #include "estimate.hpp"
 
+// Globally adaptive Gauss-Kronrod quadrature with extrapolation by Wynn's
+// epsilon algorithm: the method of R. Piessens, E. de Doncker-Kapenga,
+// C. W. Ueberhuber and D. K. Kahaner (1983), "QUADPACK: A Subroutine Package
+// for Automatic Integration", Springer, sections 2.2 and 3.4 (the 21-point
+// Kronrod extension of the 10-point Gauss rule, Kronrod 1965; the epsilon
+// algorithm, P. Wynn 1956, "On a device for computing the e_m(S_n)
+// transformation"). Infinite ranges are mapped onto (0, 1] by
+// x = a + (1 - t) / t, as in that book's section 2.2.1.
+//
+// The range is cut at the breakpoints (and at 0 when both ends are infinite)
+// into pieces, and each piece into halves; from then on the interval with the
+// largest error estimate is bisected, wherever it lies. When the error
+// concentrates at a point, the sums of successive levels of refinement there
+// are extrapolated to their limit.
+//
+// The error of an interval is the Gauss-Kronrod difference scaled as in the
+// book: resasc * min(1, (200 |K - G| / resasc)^1.5), where resasc is the
+// Kronrod integral of |f - mean f|, and never below 50 eps times the
+// integral of |f|: a bound in practice on smooth pieces, pessimistic by
+// orders of magnitude there, since the 21-point result is far better than the
+// 10-point one it is compared with. The extrapolated error is the spread of
+// the last extrapolated values. The total meets the tolerance when it is at
+// most max(atol, rtol |I|), or within rounding of the integral of |f| (so
+// that cancellation cannot make a tolerance unreachable).
+//
+// It fails (the estimate comes back with its shortfall) on a narrow peak or
+// oscillation that falls between all the nodes of the first steps (no rule
+// that samples f can exclude that), on intervals that become too small to
+// hold distinct nodes before the error settles (reported as roundoff), on
+// integrals that diverge or values that are infinite (divergence), and on a
+// NaN from f, which stops the work at once.
 namespace orvane::PreciseIntegration {
 
 struct Options {
@@ -14,9 +45,16 @@ struct Options {
     std::int64_t max_evaluations = 1'000'000;
 };
 
+// Evaluations of the first step on each piece of the range (its two halves).
+inline constexpr std::int64_t evaluations_per_piece = 42;
+
 // The integral of f over [a, b] (either may be infinite; a > b gives the
-// negated integral), taken piece by piece between the interior breakpoints
-// `points`. f is never evaluated at a, b, a breakpoint or an infinite point.
+// negated integral, a == b gives 0 with no evaluation), taken piece by piece
+// between the interior breakpoints `points` (any order; repeats count once).
+// f is never evaluated at a, b, a breakpoint or an infinite point. The
+// arguments are tested before anything is evaluated: NaN bounds, a negative
+// or NaN tolerance, a breakpoint not strictly between a and b, and a budget
+// below the first step's evaluations throw InvalidArgument.
 Estimate integral(const BatchFunction& f, double a, double b, const std::vector<double>& points,
                   const Options& options);
 

@@ -1,0 +1,198 @@
+"""orvane.precise.integral: accuracy on raw singular and infinite integrals, where it evaluates,
+its error estimate, its shortfalls, and the three ways of calling f."""
+
+import ctypes
+import ctypes.util
+import math
+import re
+import threading
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+from orvane.precise import AccuracyWarning, Estimate, integral
+
+SQRT_2PI = math.sqrt(2.0 * math.pi)
+
+
+def normal_density(x):
+    return math.exp(-0.5 * x * x) / SQRT_2PI
+
+
+# f, a, b, points, exact: unguarded singular ends, infinite ranges, and peers' pitfalls.
+CASES = {
+    "log x": (math.log, 0.0, 1.0, None, -1.0),
+    "1/sqrt(x)": (lambda x: 1.0 / math.sqrt(x), 0.0, 1.0, None, 2.0),
+    "x^-0.9": (lambda x: x**-0.9, 0.0, 1.0, None, 10.0),
+    "log(1-x)/x": (lambda x: math.log(1.0 - x) / x, 0.0, 1.0, None, -math.pi**2 / 6.0),
+    "exp(-x) on [0, inf)": (lambda x: math.exp(-x), 0.0, math.inf, None, 1.0),
+    "exp(x) on (-inf, 0]": (math.exp, -math.inf, 0.0, None, 1.0),
+    "normal on (-inf, inf)": (normal_density, -math.inf, math.inf, None, 1.0),
+    "1/(1+x^2) on (-inf, inf)": (lambda x: 1.0 / (1.0 + x * x), -math.inf, math.inf, None, math.pi),
+    "sin(2x)^2, zero at the first nodes": (lambda x: math.sin(2.0 * x) ** 2, 0.0, 2.0 * math.pi, None, math.pi),
+    "normal on [-1000, 0.5], a narrow peak": (normal_density, -1000.0, 0.5, None, 0.5 * math.erfc(-0.5 / math.sqrt(2.0))),
+    "jump at a breakpoint": (lambda x: 1.0 if x > 0.3 else 0.0, 0.0, 1.0, [0.3], 0.7),
+    "1/sqrt|x - 0.4| at a breakpoint": (
+        lambda x: 1.0 / math.sqrt(abs(x - 0.4)), 0.0, 1.0, [0.4], 2.0 * (math.sqrt(0.4) + math.sqrt(0.6))),
+    "breakpoints and an infinite end": (
+        lambda x: math.exp(-abs(x - 1.0)), -math.inf, 3.0, [1.0, 0.0], 2.0 - math.exp(-2.0)),
+}
+
+
+@pytest.mark.parametrize("case", CASES.values(), ids=CASES.keys())
+def test_integrals_are_accurate_and_the_error_bounds_the_true_error(case):
+    f, a, b, points, exact = case
+    result = integral(f, a, b, points=points)
+    assert result.converged
+    assert abs(result.value - exact) <= max(result.error, 4e-16 * abs(exact))
+    assert result.value == pytest.approx(exact, rel=1e-12)
+    assert result.error <= 1e-10 * abs(exact)
+
+
+@pytest.mark.parametrize("case", CASES.values(), ids=CASES.keys())
+def test_f_is_never_evaluated_at_an_end_a_breakpoint_or_infinity(case, record):
+    f, a, b, points, _ = case
+    recorder = record(f)
+    integral(recorder, a, b, points=points)
+    xs = np.array(recorder.points)
+    assert np.all(np.isfinite(xs)) and np.all((xs > a) & (xs < b))
+    assert not set(recorder.points) & set(points or [])
+
+
+def test_reversed_bounds_negate_and_equal_bounds_evaluate_nothing(record):
+    forward = integral(lambda x: x**-0.5, 0.0, 1.0)
+    backward = integral(lambda x: x**-0.5, 1.0, 0.0)
+    assert backward.value == -forward.value and backward.error == forward.error
+    recorder = record(math.log)
+    assert integral(recorder, 2.0, 2.0) == integral(recorder, math.inf, math.inf) == Estimate(0.0, 0.0, 0, True)
+    assert recorder.calls == 0
+
+
+def test_points_are_deterministic_and_the_first_step_samples_both_halves(record):
+    first, second = record(math.exp), record(math.exp)
+    integral(first, -1.0, 1.0)
+    integral(second, -1.0, 1.0)
+    assert first.points == second.points
+    assert first.points[:21] == sorted(first.points[:21]) and max(first.points[:21]) < 0.0
+    assert first.points[21:42] == sorted(first.points[21:42]) and min(first.points[21:42]) > 0.0
+
+
+GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "precise_integration" / "gauss_kronrod_21.hpp"
+
+
+def test_the_gauss_kronrod_table_matches_an_independent_computation():
+    numbers = {
+        name: [float(x) for x in re.findall(r"[-0-9.e]+(?=,)", body)]
+        for name, body in re.findall(r"(\w+)\[\d+\] = \{(.*?)\};", GAUSS_KRONROD_TABLE.read_text(), re.DOTALL)
+    }
+    nodes, kronrod, gauss = numbers["nodes"], numbers["kronrod_weights"], numbers["gauss_weights"]
+    legendre_nodes, legendre_weights = np.polynomial.legendre.leggauss(10)
+    np.testing.assert_allclose(nodes[1::2], legendre_nodes[:4:-1], rtol=1e-15)
+    np.testing.assert_allclose(gauss, legendre_weights[:4:-1], rtol=1e-14)
+    # The 21-point rule integrates every polynomial of degree 31, and no rule on fewer nodes can.
+    x = np.array(nodes[:-1] + [0.0] + [-t for t in nodes[:-1]])
+    w = np.array(kronrod + kronrod[:-1])
+    for k in range(32):
+        assert np.dot(w, x**k) == pytest.approx(2.0 / (k + 1) if k % 2 == 0 else 0.0, abs=2e-15)
+
+
+def test_polynomials_to_degree_31_are_exact_on_the_first_step():
+    result = integral(lambda x: 32.0 * x**31 + 1.0, 0.0, 1.0)
+    assert result.value == pytest.approx(2.0, rel=4e-16) and result.evaluations == 42
+
+
+def test_cancellation_cannot_make_the_tolerance_unreachable():
+    result = integral(math.sin, 0.0, 2.0 * math.pi)
+    assert result.converged and abs(result.value) < 1e-14
+
+
+def test_a_looser_tolerance_costs_fewer_evaluations():
+    tight = integral(lambda x: x**-0.5 * math.cos(x), 0.0, 10.0)
+    loose = integral(lambda x: x**-0.5 * math.cos(x), 0.0, 10.0, rtol=1e-5)
+    assert loose.evaluations < tight.evaluations and loose.converged
+    assert abs(loose.value - tight.value) <= loose.error
+
+
+BAD_ARGUMENTS = {
+    "NaN bound": (math.nan, 1.0, {}),
+    "negative rtol": (0.0, 1.0, {"rtol": -1e-8}),
+    "NaN atol": (0.0, 1.0, {"atol": math.nan}),
+    "breakpoint outside": (0.0, 1.0, {"points": [1.5]}),
+    "breakpoint at an end": (0.0, 1.0, {"points": [0.0]}),
+    "NaN breakpoint": (0.0, 1.0, {"points": [math.nan]}),
+    "budget below one step": (0.0, 1.0, {"max_evaluations": 41}),
+    "budget below one step of two pieces": (0.0, 1.0, {"points": [0.5], "max_evaluations": 83}),
+}
+
+
+@pytest.mark.parametrize("case", BAD_ARGUMENTS.values(), ids=BAD_ARGUMENTS.keys())
+def test_bad_arguments_are_refused_before_any_evaluation(case, record):
+    a, b, options = case
+    recorder = record(math.exp)
+    with pytest.raises(ValueError, match="NaN|non-negative|breakpoint|max_evaluations"):
+        integral(recorder, a, b, **options)
+    assert recorder.calls == 0
+
+
+SHORTFALLS = {
+    "budget": (lambda x: math.sin(1.0 / x), {"max_evaluations": 100}, "max_evaluations"),
+    "divergent": (lambda x: 1.0 / x**2, {}, "grow without bound|rounding"),
+    "infinite value": (lambda x: math.inf if x > 0.5 else 1.0, {}, "grow without bound"),
+    "NaN": (lambda x: math.nan if x > 0.7 else x, {}, "NaN"),
+}
+
+
+@pytest.mark.parametrize("case", SHORTFALLS.values(), ids=SHORTFALLS.keys())
+def test_a_shortfall_returns_the_estimate_with_a_warning_at_the_callers_line(case):
+    f, options, message = case
+    with pytest.warns(AccuracyWarning, match=message) as caught:
+        result = integral(f, 0.0, 1.0, **options)
+    assert caught[0].filename == __file__
+    assert not result.converged
+    assert result.evaluations <= options.get("max_evaluations", 1_000_000)
+
+
+def test_a_nan_ends_the_work_at_once_with_a_nan_value(record):
+    recorder = record(lambda x: math.nan)
+    with pytest.warns(AccuracyWarning, match="NaN"):
+        result = integral(recorder, 0.0, 1.0)
+    assert math.isnan(result.value) and not result.converged and recorder.calls == result.evaluations == 42
+
+
+def test_the_vectorized_path_agrees_with_the_scalar_one():
+    batches = []
+
+    def f(x):
+        batches.append(x.shape)
+        return np.exp(-x) / np.sqrt(x)
+
+    scalar = integral(lambda x: math.exp(-x) / math.sqrt(x), 0.0, math.inf)
+    vectorized = integral(f, 0.0, math.inf, vectorized=True)
+    assert vectorized.evaluations == scalar.evaluations
+    assert vectorized.value == pytest.approx(scalar.value, rel=1e-15)
+    assert vectorized.error == pytest.approx(scalar.error, rel=1e-6)
+    assert batches[0] == (42,) and set(batches[1:]) == {(42,)}
+
+
+LIBM = ctypes.CDLL(ctypes.util.find_library("m"))
+C_SIN = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", LIBM))
+
+
+def test_threads_integrating_a_compiled_callable_at_once_agree_with_one_thread():
+    def work(k):
+        return integral(C_SIN, 0.0, 200.0 + k, rtol=1e-13)
+
+    serial = [work(k) for k in range(4)]
+    results = [None] * 4
+
+    def run(k):
+        results[k] = work(k)
+
+    threads = [threading.Thread(target=run, args=(k,)) for k in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert results == serial
+    assert [r.value for r in serial] == pytest.approx([1.0 - math.cos(200.0 + k) for k in range(4)], rel=1e-12)
