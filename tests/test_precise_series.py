@@ -47,7 +47,7 @@ def test_coefficients_are_within_their_errors_and_the_radius_within_a_quarter(f,
     assert t.center == a and len(t.coefficients) == len(t.errors) == 10
     for k, (c, e, x) in enumerate(zip(t.coefficients, t.errors, exact)):
         assert abs(c - x) <= e, k
-        assert abs(c - x) <= 1e-3 * abs(x) + 1e-8, k
+        assert abs(c - x) <= 1e-6 * abs(x) + 1e-9, k
     if math.isinf(radius):
         assert t.radius == math.inf
     else:

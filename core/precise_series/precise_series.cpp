@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "errors.hpp"
 
@@ -61,6 +63,8 @@ struct Interpolant {
     double scale = 0.0;  // the largest |f| at the nodes
     int kept = 0;        // b_j beyond this index lie at the noise level
     double noise = 0.0;  // that level
+    std::vector<double> points;
+    std::vector<double> values;
 };
 
 // The Chebyshev point j of degree N, cos(pi j / N), written as a sine so
@@ -132,6 +136,11 @@ Interpolant interpolate(Sampler& sample, double a, double r, int degree_cap) {
         }
 
         p.chebyshev = chebyshev_coefficients(values);
+        p.values = values;
+        p.points.clear();
+        for (int j = 0; j <= degree; ++j) {
+            p.points.push_back(a + r * chebyshev_point(j, degree));
+        }
         p.scale = 0.0;
         for (const double v : values) {
             p.scale = std::max(p.scale, std::abs(v));
@@ -214,6 +223,269 @@ Coefficients monomial(const Interpolant& p, int count) {
         power *= p.radius;
     }
     return c;
+}
+
+// The right singular vector of the smallest singular value of the
+// rows x cols matrix A (column-major): Householder QR, then one-sided
+// Jacobi rotations on R (Demmel and Veselic, 1992, Jacobi's method is more
+// accurate than QR), whose accumulated rotations are A's right singular
+// vectors.
+std::vector<double> smallest_singular_vector(std::vector<double> A, std::size_t rows, std::size_t cols) {
+    const auto at = [&A, rows](std::size_t i, std::size_t j) -> double& { return A[j * rows + i]; };
+    for (std::size_t j = 0; j < cols && j < rows; ++j) {
+        double norm = 0.0;
+        for (std::size_t i = j; i < rows; ++i) {
+            norm = std::hypot(norm, at(i, j));
+        }
+        if (norm == 0.0) {
+            continue;
+        }
+        const double alpha = at(j, j) > 0.0 ? -norm : norm;
+        std::vector<double> v(rows - j);
+        for (std::size_t i = j; i < rows; ++i) {
+            v[i - j] = at(i, j);
+        }
+        v[0] -= alpha;
+        double vv = 0.0;
+        for (const double x : v) {
+            vv += x * x;
+        }
+        for (std::size_t k = j; k < cols; ++k) {
+            double dot = 0.0;
+            for (std::size_t i = j; i < rows; ++i) {
+                dot += v[i - j] * at(i, k);
+            }
+            const double factor = 2.0 * dot / vv;
+            for (std::size_t i = j; i < rows; ++i) {
+                at(i, k) -= factor * v[i - j];
+            }
+        }
+    }
+    const std::size_t n = std::min(rows, cols);
+    std::vector<double> R(n * cols, 0.0);
+    for (std::size_t j = 0; j < cols; ++j) {
+        for (std::size_t i = 0; i <= std::min(j, n - 1); ++i) {
+            R[j * n + i] = at(i, j);
+        }
+    }
+    std::vector<double> V(cols * cols, 0.0);
+    for (std::size_t j = 0; j < cols; ++j) {
+        V[j * cols + j] = 1.0;
+    }
+    const auto rotate = [](double* x, double* y, std::size_t length, double c, double s) {
+        for (std::size_t i = 0; i < length; ++i) {
+            const double xi = x[i];
+            x[i] = c * xi - s * y[i];
+            y[i] = s * xi + c * y[i];
+        }
+    };
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        bool rotated = false;
+        for (std::size_t p = 0; p + 1 < cols; ++p) {
+            for (std::size_t q = p + 1; q < cols; ++q) {
+                double alpha = 0.0;
+                double beta = 0.0;
+                double gamma = 0.0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    alpha += R[p * n + i] * R[p * n + i];
+                    beta += R[q * n + i] * R[q * n + i];
+                    gamma += R[p * n + i] * R[q * n + i];
+                }
+                if (std::abs(gamma) <= eps * std::sqrt(alpha * beta)) {
+                    continue;
+                }
+                rotated = true;
+                const double zeta = (beta - alpha) / (2.0 * gamma);
+                const double t = std::copysign(1.0, zeta) / (std::abs(zeta) + std::hypot(1.0, zeta));
+                const double c = 1.0 / std::hypot(1.0, t);
+                rotate(&R[p * n], &R[q * n], n, c, c * t);
+                rotate(&V[p * cols], &V[q * cols], cols, c, c * t);
+            }
+        }
+        if (!rotated) {
+            break;
+        }
+    }
+    std::size_t smallest = 0;
+    double least = inf;
+    for (std::size_t j = 0; j < cols; ++j) {
+        double norm = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            norm += R[j * n + i] * R[j * n + i];
+        }
+        if (norm < least) {
+            least = norm;
+            smallest = j;
+        }
+    }
+    return {V.begin() + static_cast<std::ptrdiff_t>(smallest * cols),
+            V.begin() + static_cast<std::ptrdiff_t>((smallest + 1) * cols)};
+}
+
+// r(z) = sum w_j f_j / (z - z_j) / sum w_j / (z - z_j).
+struct Rational {
+    std::vector<double> support;
+    std::vector<double> values;
+    std::vector<double> weights;
+
+    std::complex<double> operator()(std::complex<double> z) const {
+        std::complex<double> numerator = 0.0;
+        std::complex<double> denominator = 0.0;
+        for (std::size_t j = 0; j < support.size(); ++j) {
+            const std::complex<double> term = weights[j] / (z - support[j]);
+            numerator += term * values[j];
+            denominator += term;
+        }
+        return numerator / denominator;
+    }
+};
+
+constexpr std::size_t most_support_points = 30;
+constexpr double rational_tolerance = 1e-13;
+
+// The AAA rational approximation of the samples (Nakatsukasa, Sete and
+// Trefethen, 2018, The AAA algorithm for rational approximation): support
+// points chosen greedily where the residual is largest, weights from the
+// least singular vector of the Loewner matrix of the other samples.
+Rational rational_approximation(const std::vector<double>& x, const std::vector<double>& y,
+                                double tolerance = rational_tolerance) {
+    double largest = 0.0;
+    double mean = 0.0;
+    for (const double v : y) {
+        largest = std::max(largest, std::abs(v));
+        mean += v / static_cast<double>(y.size());
+    }
+    std::vector<double> fitted(y.size(), mean);
+    std::vector<bool> is_support(y.size(), false);
+    Rational r;
+    const std::size_t most = std::min(most_support_points, y.size() / 2);
+    while (r.support.size() < most) {
+        std::size_t worst = 0;
+        double residual = -1.0;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            if (!is_support[i] && std::abs(y[i] - fitted[i]) > residual) {
+                residual = std::abs(y[i] - fitted[i]);
+                worst = i;
+            }
+        }
+        if (residual <= tolerance * largest) {
+            break;
+        }
+        is_support[worst] = true;
+        r.support.push_back(x[worst]);
+        r.values.push_back(y[worst]);
+        const std::size_t cols = r.support.size();
+        std::vector<std::size_t> rows;
+        for (std::size_t i = 0; i < y.size(); ++i) {
+            if (!is_support[i]) {
+                rows.push_back(i);
+            }
+        }
+        std::vector<double> loewner(rows.size() * cols);
+        for (std::size_t j = 0; j < cols; ++j) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                loewner[j * rows.size() + i] = (y[rows[i]] - r.values[j]) / (x[rows[i]] - r.support[j]);
+            }
+        }
+        r.weights = smallest_singular_vector(std::move(loewner), rows.size(), cols);
+        for (const std::size_t i : rows) {
+            fitted[i] = r(x[i]).real();
+        }
+        fitted[worst] = y[worst];
+    }
+    return r;
+}
+
+// Taylor coefficients of r about a by the trapezoidal rule on the circle
+// |z - a| = rho (Lyness and Moler, 1967, Numerical differentiation of
+// analytic functions), the nodes off the real axis, where the support
+// points lie.
+Coefficients cauchy_coefficients(const Rational& r, double a, double rho, int count) {
+    const std::size_t nodes = 4 * static_cast<std::size_t>(std::max(count, 32));
+    std::vector<std::complex<double>> values(nodes);
+    double largest = 0.0;
+    for (std::size_t m = 0; m < nodes; ++m) {
+        const double angle = 2.0 * pi * (static_cast<double>(m) + 0.5) / static_cast<double>(nodes);
+        values[m] = r(a + std::polar(rho, angle));
+        largest = std::max(largest, std::abs(values[m]));
+    }
+    Coefficients c;
+    double power = 1.0;
+    for (int k = 0; k < count; ++k) {
+        std::complex<double> sum = 0.0;
+        for (std::size_t m = 0; m < nodes; ++m) {
+            const auto turns = static_cast<double>((static_cast<std::size_t>(k) * (2 * m + 1)) % (2 * nodes));
+            sum += values[m] * std::polar(1.0, -pi * turns / static_cast<double>(nodes));
+        }
+        c.values.push_back(sum.real() / static_cast<double>(nodes) / power);
+        c.errors.push_back(8.0 * eps * largest / power);
+        c.scales.push_back(largest / power);
+        power *= rho;
+    }
+    return c;
+}
+
+// The coefficients of a rational fit of all the samples on a circle of
+// half the estimated radius, no wider than half the widest interval. Their
+// error is the larger difference from a fit to a hundred times the
+// tolerance and from a fit of every other sample, raised where the polynomial
+// coefficients `checked` show a larger one: a discrepancy d_k beyond their
+// error means an error d_k rho^k of the fit on the circle, which weighs on
+// every coefficient.
+Coefficients continued_coefficients(const std::vector<Interpolant>& found, double a, double radius,
+                                    const Coefficients& checked) {
+    const int count = static_cast<int>(checked.values.size());
+    std::vector<std::pair<double, double>> samples;
+    double widest = 0.0;
+    for (const Interpolant& p : found) {
+        if (p.outcome == Outcome::converged) {
+            widest = std::max(widest, p.radius);
+            for (std::size_t j = 0; j < p.points.size(); ++j) {
+                samples.emplace_back(p.points[j], p.values[j]);
+            }
+        }
+    }
+    std::sort(samples.begin(), samples.end());
+    samples.erase(std::unique(samples.begin(), samples.end(),
+                              [](const auto& u, const auto& v) { return u.first == v.first; }),
+                  samples.end());
+    std::vector<double> x[2];
+    std::vector<double> y[2];
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        for (std::size_t set = 0; set < 2; ++set) {
+            if (set == 0 || i % 2 == 0) {
+                x[set].push_back(samples[i].first);
+                y[set].push_back(samples[i].second);
+            }
+        }
+    }
+    const double rho = 0.5 * (std::isfinite(radius) ? std::min(radius, widest) : widest);
+    const Rational fit = rational_approximation(x[0], y[0]);
+    Coefficients all = cauchy_coefficients(fit, a, rho, count);
+    const Coefficients lower =
+        cauchy_coefficients(rational_approximation(x[0], y[0], 100.0 * rational_tolerance), a, rho, count);
+    const Coefficients half = cauchy_coefficients(rational_approximation(x[1], y[1]), a, rho, count);
+    double on_circle = 0.0;
+    double power = 1.0;
+    for (std::size_t k = 0; k < all.values.size(); ++k) {
+        // Only where the polynomial's coefficient has four digits, its error thrice, since
+        // the estimates of its high coefficients can fall short.
+        const double discrepancy = std::abs(all.values[k] - checked.values[k]) - 3.0 * checked.errors[k];
+        if (std::isnan(discrepancy)) {
+            on_circle = inf;
+        } else if (checked.errors[k] <= 1e-4 * std::max(std::abs(checked.values[k]), std::abs(all.values[k]))) {
+            on_circle = std::max(on_circle, discrepancy * power);
+        }
+        power *= rho;
+    }
+    power = 1.0;
+    for (std::size_t k = 0; k < all.values.size(); ++k) {
+        const double difference =
+            std::max(std::abs(all.values[k] - lower.values[k]), std::abs(all.values[k] - half.values[k]));
+        all.errors[k] = std::isfinite(difference) ? std::max({all.errors[k], difference, on_circle / power}) : inf;
+        power *= rho;
+    }
+    return all;
 }
 
 // Straight line y = intercept + slope x through points by least squares.
@@ -342,6 +614,23 @@ bool meets(const Coefficients& c, std::size_t k, double rtol) {
     return e <= rtol * size;
 }
 
+// Each coefficient from the candidate where its error is least.
+Coefficients least_error(const std::vector<Coefficients>& candidates) {
+    Coefficients best;
+    for (std::size_t k = 0; k < candidates.front().values.size(); ++k) {
+        const Coefficients* chosen = &candidates.front();
+        for (const Coefficients& c : candidates) {
+            if (c.errors[k] < chosen->errors[k]) {
+                chosen = &c;
+            }
+        }
+        best.values.push_back(chosen->values[k]);
+        best.errors.push_back(chosen->errors[k]);
+        best.scales.push_back(chosen->scales[k]);
+    }
+    return best;
+}
+
 void check_arguments(double a, int n, const Options& options) {
     if (!std::isfinite(a)) {
         throw InvalidArgument("a must be finite");
@@ -435,19 +724,13 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
         result.shortfall = budget ? Shortfall::budget : Shortfall::not_a_number;
         return result;
     }
-    Coefficients best;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
-        const Coefficients* chosen = &candidates.front();
-        for (const Coefficients& c : candidates) {
-            if (c.errors[k] < chosen->errors[k]) {
-                chosen = &c;
-            }
-        }
-        best.values.push_back(chosen->values[k]);
-        best.errors.push_back(chosen->errors[k]);
-        best.scales.push_back(chosen->scales[k]);
-    }
+    Coefficients best = least_error(candidates);
     result.radius = radius_of_convergence(best);
+    if (std::any_of(found.begin(), found.end(), [](const Interpolant& p) { return p.outcome == Outcome::converged; })) {
+        candidates.push_back(continued_coefficients(found, a, result.radius, best));
+        best = least_error(candidates);
+        result.radius = radius_of_convergence(best);
+    }
     bool met = true;
     for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
         met = met && meets(best, k, options.rtol);

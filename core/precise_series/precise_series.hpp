@@ -8,27 +8,39 @@
 
 // Taylor coefficients of a real function from its real values only.
 //
-// Method: f is interpolated at the Chebyshev points of the second kind on
-// [a - r, a + r], doubling the degree until the Chebyshev coefficients fall
-// to the rounding level of f's values (Trefethen, 2013, Approximation Theory
-// and Approximation Practice, ch. 3, 8 and 13: they decay geometrically at
-// the rate of the largest Bernstein ellipse in which f is analytic), and
-// the interpolant is converted to the monomial basis at a. A large r keeps
-// the high coefficients above the rounding noise, a small one keeps the
-// conversion, whose noise grows like the degree to the power k, cheap for
-// the low ones: so the widest interval that still converges by degree 128
-// is found first (doubling r, halving it where f is NaN or raises a domain
-// error, bisecting between the two), then three narrower ones, and each
-// coefficient is taken from the interval where its error estimate is least.
+// Polynomial stage: f is interpolated at the Chebyshev points of the second
+// kind on [a - r, a + r], doubling the degree until the Chebyshev
+// coefficients fall to the rounding level of f's values (Trefethen, 2013,
+// Approximation Theory and Approximation Practice, ch. 3, 8 and 13: they
+// decay at the rate of the largest Bernstein ellipse in which f is
+// analytic), and the interpolant is converted to the monomial basis at a.
+// A large r keeps the high coefficients above the rounding noise, a small
+// one keeps the conversion, whose noise grows like the degree to the power
+// k, cheap for the low ones: so the widest interval that still converges
+// by degree 128 is found first (doubling r, halving it where f is NaN or
+// raises a domain error, bisecting between the two), then three narrower
+// ones. The error of c_k is twice the noise level of the kept Chebyshev
+// coefficients (their computed plateau, or a rounding bound for f's values
+// if larger) times the sum of the moduli of the monomial coefficients of
+// the T_j, over r^k. Alone, this stage leaves c_9 of a function with a
+// singularity at distance 1 with 4 to 6 digits: polynomials only use the
+// ellipse, and rounding of f's values limits what they can continue.
 //
-// Error of c_k: the noise level of the kept Chebyshev coefficients (the
-// larger of their computed plateau and a rounding bound for f's values)
-// times the sum of the moduli of the monomial coefficients of T_j, plus
-// the dropped tail taken the same way, over r^k. It assumes that f's values
-// are rounded at the level of its largest value on the interval; a noisier
-// f shows it in the plateau, a smaller error is not detected. Real
-// evaluations cap the accuracy: c_9 of a function whose nearest singularity
-// lies at distance 1 comes out with about 5 to 8 correct digits.
+// Rational stage: all the samples are fitted by the AAA algorithm
+// (Nakatsukasa, Sete and Trefethen, 2018, The AAA algorithm for rational
+// approximation), whose poles follow f's poles and branch cuts, so that it
+// continues f far better than a polynomial; its Taylor coefficients come
+// from the trapezoidal rule on a circle about a of half the estimated
+// radius (Lyness and Moler, 1967, Numerical differentiation of analytic
+// functions). Error of those: the larger difference from a fit to a
+// hundred times the tolerance and from a fit to every other sample, raised
+// to match any discrepancy with the polynomial stage's accurate low
+// coefficients (the fit's error on the circle, spread over all k). It can
+// underestimate when both fits share a wrong continuation that the low
+// coefficients do not reveal.
+//
+// Each coefficient is taken from the stage and interval where its error is
+// least.
 //
 // Radius of convergence: from the ratios of the accurate coefficients
 // (relative error below 1e-3). When the ratios keep one sign, their
@@ -44,7 +56,11 @@
 // accurate to tell.
 //
 // Fails (the coefficients NaN with infinite errors, Shortfall::not_a_number)
-// when f is NaN at every interval tried down to the rounding scale of a.
+// when f is NaN or infinite somewhere on every interval tried, sixty
+// halvings down from max(1, |a|) / 2; falls short of rtol (roundoff) on
+// high coefficients of functions with nearby singularities that the
+// rational fit does not capture, and on functions that are not analytic at
+// a at all.
 namespace orvane::PreciseSeries {
 
 struct Options {

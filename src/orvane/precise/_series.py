@@ -65,11 +65,11 @@ def taylor(
     the widest that f's values allow first (doubled while f is smooth there, halved where
     f returns NaN or raises ValueError or ArithmeticError, so that f may be undefined
     beyond its nearest singularity), then three narrower ones. Each coefficient is taken
-    from the interval where its error is least. ``errors[k]`` estimates the absolute error
-    of ``coefficients[k]`` from the rounding level of f's values; it meets ``rtol`` relative
-    to the coefficient (or, for a vanishing one, to its neighbours' size) unless an
-    :class:`AccuracyWarning` said why not. High coefficients of a function with a nearby
-    singularity are limited by rounding: about 6 digits for c_9 at distance 1.
+    from the interval's polynomial interpolant, or from a rational fit of all the samples
+    continued onto a circle about a, whichever has the smaller error. ``errors[k]``
+    estimates the absolute error of ``coefficients[k]``; every one meets ``rtol`` relative
+    to its coefficient (for a vanishing one, to its neighbours' size) unless an
+    :class:`AccuracyWarning` said why not. ``radius`` comes from the coefficients' ratios.
 
     With ``vectorized=True`` f gets the points of each interval as one NumPy array.
     """
