@@ -36,4 +36,5 @@ PYBIND11_MODULE(_orvane_precise, m) {
     orvane::bindings::register_precise_integration(m);
     orvane::bindings::register_precise_series(m);
     orvane::bindings::register_precise_differentiation(m);
+    orvane::bindings::register_precise_limits(m);
 }

@@ -33,3 +33,15 @@ def taylor(
     max_evaluations: int,
     vectorized: bool,
 ) -> tuple[list[float], list[float], float, int, str | None]: ...
+
+# (value, error, evaluations, shortfall, exists) of a limit or one of its sides.
+_RawSide = tuple[float, float, int, str | None, bool]
+
+def limit(
+    f: Callable[[Any], Any],
+    x: float,
+    direction: str,
+    rtol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> tuple[_RawSide, _RawSide | None, _RawSide | None]: ...

@@ -6,7 +6,8 @@ Every routine here returns its value with an estimate of its error, bounds its w
 
 from ._differentiation import derivative
 from ._integration import integral
+from ._limits import LimitEstimate, limit
 from ._results import AccuracyWarning, Estimate
 from ._series import TaylorEstimate, taylor
 
-__all__ = ["AccuracyWarning", "Estimate", "TaylorEstimate", "derivative", "integral", "taylor"]
+__all__ = ["AccuracyWarning", "Estimate", "LimitEstimate", "TaylorEstimate", "derivative", "integral", "limit", "taylor"]

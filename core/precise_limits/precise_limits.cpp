@@ -1,0 +1,536 @@
+#include "precise_limits/precise_limits.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "errors.hpp"
+
+namespace orvane::PreciseLimits {
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double epsilon = std::numeric_limits<double>::epsilon();
+
+// About 1/8 and no simple fraction: at h_0 2^-k, sin(pi / t) and cos(pi t)
+// would otherwise be sampled where they vanish.
+constexpr double first_distance = 0.1234;
+// Closer than this to 0, and farther than its inverse, the distances stop:
+// 1/h would overflow soon after.
+constexpr double smallest_distance = 1e-280;
+
+constexpr std::size_t richardson_orders = 10;
+constexpr std::size_t epsilon_orders = 6;  // columns 2, 4, ..., 12
+constexpr std::size_t levin_orders = 8;
+
+constexpr std::size_t first_batch = 8;
+constexpr std::size_t undefined_after = 24;       // leading NaNs that make a side undefined
+constexpr std::size_t divergence_window = 10;     // differences that must grow
+constexpr std::size_t oscillation_samples = 24;   // fewest samples for an oscillation verdict
+constexpr std::size_t stagnation_samples = 16;    // samples past the best cell before giving up
+
+struct Point {
+    double t = 0.0;
+    double h = 0.0;
+};
+
+// The k-th point of a side's walk, or false when the side has no closer
+// point that differs from x.
+bool walk_point(double x, int side, double h0, int k, Point& point) {
+    if (std::isinf(x)) {
+        const double t = side * std::ldexp(1.0 / h0, k);
+        if (std::fabs(t) > 1.0 / smallest_distance) {
+            return false;
+        }
+        point = {t, 1.0 / std::fabs(t)};
+        return true;
+    }
+    const double t = x + side * std::ldexp(h0, -k);
+    const double h = side * (t - x);  // the distance actually taken, exact once t is near x
+    const double ulp = std::nextafter(std::fabs(x), infinity) - std::fabs(x);
+    if (!std::isfinite(t) || !(h > 64.0 * ulp) || h < smallest_distance) {
+        return false;
+    }
+    point = {t, h};
+    return true;
+}
+
+// One estimate from the tables, with its error and the last sample it uses.
+struct Cell {
+    double value = nan;
+    double error = infinity;
+    std::size_t end = 0;
+};
+
+// A table of estimates C(k, m) from samples k - span(m) .. k; order 0 is the
+// sample itself. Entries a method cannot form are NaN.
+struct Table {
+    std::size_t orders = 0;
+    std::vector<double> cells;  // (orders + 1) per sample
+
+    double at(std::size_t k, std::size_t m) const { return cells[k * (orders + 1) + m]; }
+    double& at(std::size_t k, std::size_t m) { return cells[k * (orders + 1) + m]; }
+};
+
+Table make_table(const std::vector<double>& g, std::size_t orders) {
+    Table table{orders, std::vector<double>(g.size() * (orders + 1), nan)};
+    for (std::size_t k = 0; k < g.size(); ++k) {
+        table.at(k, 0) = g[k];
+    }
+    return table;
+}
+
+// Neville's scheme evaluated at h = 0: C(k, m) is the polynomial of degree m
+// through (h_i, g_i), i = k-m..k.
+Table richardson(const std::vector<double>& h, const std::vector<double>& g) {
+    Table table = make_table(g, richardson_orders);
+    for (std::size_t k = 1; k < g.size(); ++k) {
+        for (std::size_t m = 1; m <= std::min(k, richardson_orders); ++m) {
+            const double far = h[k - m];
+            table.at(k, m) = (far * table.at(k, m - 1) - h[k] * table.at(k - 1, m - 1)) / (far - h[k]);
+        }
+    }
+    return table;
+}
+
+// Wynn's epsilon algorithm: C(k, j) = epsilon_2j of samples k-2j..k. A zero
+// difference (an exactly repeated value) makes its column infinite, which
+// the rule turns into the repeated value two columns on.
+Table wynn_epsilon(const std::vector<double>& g) {
+    Table table = make_table(g, epsilon_orders);
+    std::vector<double> before(g.size() + 1, 0.0);  // epsilon_{c-1}
+    std::vector<double> current(g);                 // epsilon_c
+    for (std::size_t c = 0; c < 2 * epsilon_orders && current.size() > 1; ++c) {
+        std::vector<double> next(current.size() - 1);
+        for (std::size_t n = 0; n < next.size(); ++n) {
+            const double step = current[n + 1] - current[n];
+            next[n] = before[n + 1] + (step != 0.0 ? 1.0 / step : infinity);
+        }
+        if (c % 2 == 1) {
+            const std::size_t j = (c + 1) / 2;
+            for (std::size_t n = 0; n < next.size(); ++n) {
+                table.at(n + 2 * j, j) = next[n];
+            }
+        }
+        before = std::move(current);
+        current = std::move(next);
+    }
+    return table;
+}
+
+// Levin's u transformation with remainder estimates (i + 1)(g_i - g_i-1):
+// C(k, m) uses samples k-m-1..k.
+Table levin_u(const std::vector<double>& g) {
+    Table table = make_table(g, levin_orders);
+    for (std::size_t k = 2; k < g.size(); ++k) {
+        for (std::size_t m = 1; m <= levin_orders && m + 1 <= k; ++m) {
+            const std::size_t n = k - m;
+            double numerator = 0.0;
+            double denominator = 0.0;
+            double binomial = 1.0;
+            for (std::size_t j = 0; j <= m; ++j) {
+                const std::size_t i = n + j;
+                const double remainder = static_cast<double>(i + 1) * (g[i] - g[i - 1]);
+                if (remainder == 0.0) {
+                    numerator = nan;
+                    break;
+                }
+                const double weight = (j % 2 == 0 ? binomial : -binomial)
+                                      * std::pow(static_cast<double>(i + 1) / static_cast<double>(k + 1),
+                                                 static_cast<double>(m) - 1.0)
+                                      / remainder;
+                numerator += weight * g[i];
+                denominator += weight;
+                binomial = binomial * static_cast<double>(m - j) / static_cast<double>(j + 1);
+            }
+            table.at(k, m) = numerator / denominator;
+        }
+    }
+    return table;
+}
+
+int sign_of(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
+
+double largest_magnitude(const std::vector<double>& g, std::size_t first, std::size_t last) {
+    double largest = 0.0;
+    for (std::size_t i = first; i <= last; ++i) {
+        largest = std::max(largest, std::fabs(g[i]));
+    }
+    return largest;
+}
+
+// Whether the samples first..last (at least three) move one way with
+// steps that shrink, as they do on the way to a limit from one side. An
+// extrapolation of steps that do not shrink (a sinusoid in log h, a power
+// that grows) finds a value the samples never approach; one of steps that
+// change sign extrapolates oscillation or rounding noise.
+bool settles(const std::vector<double>& g, std::size_t first, std::size_t last) {
+    const auto step = [&g](std::size_t i) { return g[i] - g[i - 1]; };
+    int direction = 0;
+    for (std::size_t i = first + 1; i <= last; ++i) {
+        const int s = sign_of(step(i));
+        if (s * direction < 0) {
+            return false;
+        }
+        direction = s != 0 ? s : direction;
+    }
+    const auto size = [&step](std::size_t i) { return std::fabs(step(i)); };
+    if (last - first >= 4) {
+        return size(last) + size(last - 1) < size(first + 1) + size(first + 2);
+    }
+    return size(last) < size(first + 1);
+}
+
+// The best cell of a table whose order-m cells use span(m) samples before
+// their last. Its error is the largest of its distances to C(k-1, m) and
+// C(k, m-1) and the distance from C(k-1, m) to C(k-2, m).
+template <class Span>
+void consider(const Table& table, const std::vector<double>& g, Span span, Cell& best) {
+    for (std::size_t k = 0; k < g.size(); ++k) {
+        for (std::size_t m = 1; m <= table.orders; ++m) {
+            const std::size_t used = span(m);
+            if (k < std::max(used + 2, std::size_t{3})) {
+                break;
+            }
+            // Three disagreements, so that noise rarely agrees with itself by chance.
+            const double value = table.at(k, m);
+            const double error = std::max({std::fabs(value - table.at(k - 1, m)), std::fabs(value - table.at(k, m - 1)),
+                                           std::fabs(table.at(k - 1, m) - table.at(k - 2, m))});
+            const std::size_t first = k - used;
+            if (!(error < infinity) || !std::isfinite(value) || !settles(g, std::min(first, k - 2), k)) {
+                continue;
+            }
+            const double floor = 8.0 * epsilon * largest_magnitude(g, first, k);
+            const double bounded = std::max(error, floor);
+            if (bounded < best.error) {
+                best = {value, bounded, k};
+            }
+        }
+    }
+}
+
+// The samples themselves: the last with the spread of the last four, for
+// values squeezed towards their limit (t sin(1/t)) that no expansion fits.
+void consider_samples(const std::vector<double>& g, Cell& best) {
+    for (std::size_t k = 3; k < g.size(); ++k) {
+        double spread = 0.0;
+        for (std::size_t i = k - 3; i < k; ++i) {
+            spread = std::max(spread, std::fabs(g[i] - g[k]));
+        }
+        const double bounded = std::max(spread, 8.0 * epsilon * largest_magnitude(g, k - 3, k));
+        if (bounded < best.error) {
+            best = {g[k], bounded, k};
+        }
+    }
+}
+
+Cell best_cell(const std::vector<double>& h, const std::vector<double>& g) {
+    Cell best;
+    consider_samples(g, best);
+    consider(richardson(h, g), g, [](std::size_t m) { return m; }, best);
+    consider(wynn_epsilon(g), g, [](std::size_t j) { return 2 * j; }, best);
+    consider(levin_u(g), g, [](std::size_t m) { return m + 1; }, best);
+    return best;
+}
+
+// The least-squares slope of y against x.
+double slope(const std::vector<double>& x, const std::vector<double>& y) {
+    const auto n = static_cast<double>(x.size());
+    double sx = 0.0, sy = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sx += x[i];
+        sy += y[i];
+    }
+    double sxx = 0.0, sxy = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        sxx += (x[i] - sx / n) * (x[i] - sx / n);
+        sxy += (x[i] - sx / n) * (y[i] - sy / n);
+    }
+    return sxy / sxx;
+}
+
+// The sign of the infinity that the last `window` differences run to, or 0:
+// they share a sign, the values move away from zero with them, and they do
+// not shrink, neither geometrically in k nor like a power of k.
+int divergence(const std::vector<double>& g, std::size_t window) {
+    const std::size_t n = g.size();
+    if (n < window + 1) {
+        return 0;
+    }
+    const int direction = sign_of(g[n - 1] - g[n - 2]);
+    if (direction == 0 || sign_of(g[n - 1]) != direction) {
+        return 0;
+    }
+    std::vector<double> index, log_index, log_step;
+    for (std::size_t i = n - window; i < n; ++i) {
+        const double step = g[i] - g[i - 1];
+        if (sign_of(step) != direction) {
+            return 0;
+        }
+        index.push_back(static_cast<double>(i));
+        log_index.push_back(std::log(static_cast<double>(i) + 3.0));
+        log_step.push_back(std::log(std::fabs(step)));
+    }
+    return slope(index, log_step) > -0.02 && slope(log_index, log_step) > -1.5 ? direction : 0;
+}
+
+// Samples that oscillate (three sign changes among the last 16 steps)
+// without the spread of the last 8 shrinking below a quarter of the 8
+// before.
+bool oscillates(const std::vector<double>& g) {
+    const std::size_t n = g.size();
+    if (n < oscillation_samples) {
+        return false;
+    }
+    int changes = 0;
+    for (std::size_t i = n - 15; i < n; ++i) {
+        if (sign_of(g[i] - g[i - 1]) * sign_of(g[i - 1] - g[i - 2]) < 0) {
+            ++changes;
+        }
+    }
+    const auto spread = [&g](std::size_t first) {
+        const auto [low, high] = std::minmax_element(g.begin() + static_cast<std::ptrdiff_t>(first),
+                                                     g.begin() + static_cast<std::ptrdiff_t>(first + 8));
+        return *high - *low;
+    };
+    return changes >= 3 && spread(n - 8) >= 0.25 * spread(n - 16);
+}
+
+enum class Ending { none, budget, closest, undefined, overflow, stagnation, verdict };
+
+SideLimit finite(double value, double error, std::int64_t evaluations, Shortfall shortfall) {
+    return {{value, error, evaluations, shortfall}, true};
+}
+
+SideLimit infinite(int direction, std::int64_t evaluations) {
+    return {{direction * infinity, infinity, evaluations, Shortfall::none}, true};
+}
+
+SideLimit no_limit(std::int64_t evaluations, Shortfall shortfall) {
+    return {{nan, infinity, evaluations, shortfall}, false};
+}
+
+// One side's walk, from `side` (+1 above x, -1 below; at an infinite x,
+// +1 towards +infinity).
+SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::int64_t budget, double rtol) {
+    std::vector<double> h, g, points, distances, values;
+    std::int64_t evaluations = 0;
+    std::size_t leading_nans = 0;
+    int k = 0;
+    int overflow = 0;  // the sign of an infinite value that ended the walk; 2 for NaN
+    Ending ending = Ending::none;
+    Cell best;
+    double tolerance = 0.0;
+    int diverges = 0;
+    bool oscillating = false;
+
+    while (ending == Ending::none) {
+        const std::size_t want = std::min<std::size_t>(std::max(g.empty() ? first_batch : g.size() / 4, std::size_t{4}),
+                                                       static_cast<std::size_t>(budget - evaluations));
+        if (want == 0) {
+            ending = Ending::budget;
+            break;
+        }
+        points.clear();
+        distances.clear();
+        Point point;
+        while (points.size() < want && walk_point(x, side, h0, k, point)) {
+            points.push_back(point.t);
+            distances.push_back(point.h);
+            ++k;
+        }
+        if (points.empty()) {
+            ending = Ending::closest;
+            break;
+        }
+        values.assign(points.size(), 0.0);
+        f(points.data(), values.data(), points.size());
+        evaluations += static_cast<std::int64_t>(points.size());
+        for (std::size_t i = 0; i < values.size() && ending == Ending::none; ++i) {
+            if (std::isnan(values[i])) {
+                if (g.empty()) {
+                    if (++leading_nans >= undefined_after) {
+                        ending = Ending::undefined;
+                    }
+                    continue;
+                }
+                overflow = 2;
+                ending = Ending::overflow;
+            } else if (std::isinf(values[i])) {
+                overflow = sign_of(values[i]);
+                ending = Ending::overflow;
+            } else {
+                h.push_back(distances[i]);
+                g.push_back(values[i]);
+            }
+        }
+        if (g.empty()) {
+            if (ending == Ending::none && points.size() < want) {
+                ending = Ending::closest;
+            }
+            continue;
+        }
+
+        best = best_cell(h, g);
+        tolerance = rtol * std::max(std::fabs(best.value), largest_magnitude(g, 0, g.size() - 1));
+        diverges = divergence(g, divergence_window);
+        // Samples that scatter once cancellation sets in follow an extrapolation closely before.
+        const auto [low, high] = std::minmax_element(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(best.end + 1));
+        oscillating = oscillates(g) && !(best.error <= 1e-6 * (*high - *low));
+        if (ending != Ending::none) {
+            break;
+        }
+        if (diverges != 0 || (best.error <= tolerance && g.size() >= 5) || oscillating) {
+            ending = Ending::verdict;
+        } else if (g.size() >= oscillation_samples && g.size() - 1 - best.end >= stagnation_samples) {
+            ending = Ending::stagnation;
+        } else if (points.size() < want) {
+            ending = Ending::closest;
+        }
+    }
+
+    if (ending == Ending::overflow) {
+        const std::size_t n = g.size();
+        if (n == 0 && overflow != 2) {
+            return infinite(overflow, evaluations);
+        }
+        const int grows = n >= 4 ? divergence(g, 3) : 0;
+        if (grows != 0 && (overflow == 2 || overflow == grows)) {
+            return infinite(grows, evaluations);
+        }
+    }
+    if (g.empty()) {
+        return no_limit(evaluations, ending == Ending::budget ? Shortfall::budget : Shortfall::not_a_number);
+    }
+    if (diverges != 0) {
+        return infinite(diverges, evaluations);
+    }
+    if (best.error <= tolerance) {
+        return finite(best.value, best.error, evaluations, Shortfall::none);
+    }
+    if (oscillating) {
+        return no_limit(evaluations, Shortfall::none);
+    }
+    if (!(best.error < infinity)) {
+        return finite(g.back(), infinity, evaluations, ending == Ending::budget ? Shortfall::budget : Shortfall::divergence);
+    }
+    Shortfall shortfall = Shortfall::divergence;
+    if (ending == Ending::stagnation || g.size() - 1 - best.end >= 4) {
+        shortfall = Shortfall::roundoff;
+    } else if (ending == Ending::budget) {
+        shortfall = Shortfall::budget;
+    } else if (ending == Ending::overflow) {
+        shortfall = Shortfall::not_a_number;
+    }
+    return finite(best.value, best.error, evaluations, shortfall);
+}
+
+bool is_undefined(const SideLimit& side) {
+    return !side.exists && side.estimate.shortfall == Shortfall::not_a_number;
+}
+
+// The worse of two shortfalls, in the order a reader should hear of them.
+Shortfall worse(Shortfall a, Shortfall b) {
+    const auto rank = [](Shortfall s) {
+        switch (s) {
+        case Shortfall::none:
+            return 0;
+        case Shortfall::roundoff:
+            return 1;
+        case Shortfall::budget:
+            return 2;
+        case Shortfall::divergence:
+            return 3;
+        case Shortfall::not_a_number:
+            return 4;
+        }
+        return 4;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+SideLimit join(const SideLimit& left, const SideLimit& right, double rtol) {
+    const std::int64_t evaluations = left.estimate.evaluations + right.estimate.evaluations;
+    if (is_undefined(left) || is_undefined(right)) {
+        SideLimit joined = is_undefined(left) ? right : left;
+        joined.estimate.evaluations = evaluations;
+        return joined;
+    }
+    const Shortfall shortfall = worse(left.estimate.shortfall, right.estimate.shortfall);
+    if (!left.exists || !right.exists) {
+        return no_limit(evaluations, shortfall);
+    }
+    const double a = left.estimate.value;
+    const double b = right.estimate.value;
+    if (std::isinf(a) || std::isinf(b)) {
+        if (a == b) {
+            return infinite(sign_of(a), evaluations);
+        }
+        // An infinite side against anything else: no limit, as sure as the infinite side.
+        return no_limit(evaluations, std::isinf(a) && std::isinf(b) ? Shortfall::none
+                                                                      : (std::isinf(a) ? right : left).estimate.shortfall);
+    }
+    // Sides closer than the tolerance are one limit even where their errors say otherwise.
+    const double gap = std::fabs(a - b);
+    const double errors = left.estimate.error + right.estimate.error;
+    if (gap > std::max(2.0 * errors, rtol * std::max(std::fabs(a), std::fabs(b)))) {
+        return no_limit(evaluations, Shortfall::none);
+    }
+    const SideLimit& better = left.estimate.error <= right.estimate.error ? left : right;
+    const Shortfall joined = better.estimate.converged() ? Shortfall::none : shortfall;
+    if (gap > errors) {
+        return finite(a + (b - a) / 2.0, gap / 2.0 + better.estimate.error, evaluations, joined);
+    }
+    return finite(better.estimate.value, better.estimate.error, evaluations, joined);
+}
+
+}  // namespace
+
+Direction parse_direction(std::string_view text) {
+    if (text == "both") {
+        return Direction::both;
+    }
+    if (text == "left") {
+        return Direction::left;
+    }
+    if (text == "right") {
+        return Direction::right;
+    }
+    throw InvalidArgument("direction must be 'both', 'left' or 'right', not '" + std::string(text) + "'");
+}
+
+Limit limit(const BatchFunction& f, double x, Direction direction, const Options& options) {
+    if (std::isnan(x)) {
+        throw InvalidArgument("x must not be NaN");
+    }
+    if (x == infinity && direction == Direction::right) {
+        throw InvalidArgument("+inf can only be approached from the left");
+    }
+    if (x == -infinity && direction == Direction::left) {
+        throw InvalidArgument("-inf can only be approached from the right");
+    }
+    if (!(options.rtol > 0.0) || !std::isfinite(options.rtol)) {
+        throw InvalidArgument("rtol must be positive and finite");
+    }
+    if (options.max_evaluations < 2) {
+        throw InvalidArgument("max_evaluations must be at least 2");
+    }
+    const double h0 = first_distance * std::max(1.0, std::isinf(x) ? 1.0 : std::fabs(x) / 8.0);
+    if (std::isinf(x)) {
+        return {one_side(f, x, x > 0 ? 1 : -1, h0, options.max_evaluations, options.rtol), {}, {}};
+    }
+    if (direction != Direction::both) {
+        const int side = direction == Direction::left ? -1 : 1;
+        return {one_side(f, x, side, h0, options.max_evaluations, options.rtol), {}, {}};
+    }
+    const SideLimit left = one_side(f, x, -1, h0, options.max_evaluations / 2, options.rtol);
+    const SideLimit right = one_side(f, x, 1, h0, options.max_evaluations - left.estimate.evaluations, options.rtol);
+    return {join(left, right, options.rtol), left, right};
+}
+
+}  // namespace orvane::PreciseLimits

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "batch_function.hpp"
+#include "estimate.hpp"
+
+// Limits of f at a point x (finite or infinite), with an error estimate, an
+// infinite limit recognised as such, and a limit that does not exist said
+// to not exist.
+//
+// Method. Each side is a walk on a geometric sequence of distances
+// h_k = h_0 2^-k towards x (at +-infinity, points t_k = +-2^k / h_0 outwards,
+// with h_k = 1/|t_k|); f is never evaluated at x. h_0 is about 1/8 (scaled
+// up for |x| > 8) and deliberately not a power of two, so that sin(pi/t) or
+// cos(pi t) are not sampled at their zeros. The samples g_k = f(t_k) are
+// extrapolated to h = 0 by three transformations, each giving a table of
+// estimates C(k, m) from the samples k-m..k:
+//   - Richardson extrapolation (Neville's scheme at h = 0), which assumes an
+//     expansion in integer powers of h: Richardson (1927), "The deferred
+//     approach to the limit"; Sidi (2003), Practical Extrapolation Methods,
+//     chapter 1.
+//   - Wynn's epsilon algorithm (Shanks' transformation), which on a
+//     geometric grid is exact for any real powers h^p and for h^p log h:
+//     Wynn (1956), "On a device for computing the e_m(S_n) transformation";
+//     Brezinski and Redivo-Zaglia (1991), Extrapolation Methods, chapter 2.
+//   - Levin's u transformation, for logarithmic convergence such as
+//     1/log h: Levin (1973), "Development of non-linear transformations for
+//     improving convergence of sequences"; Sidi (2003), chapter 19.
+// The error of C(k, m) is estimated as the larger of its distances to
+// C(k-1, m) (one sample fewer) and C(k, m-1) (one order lower), and never
+// below the rounding of the samples it uses. The cell with the smallest
+// estimate is the side's value.
+//
+// Cancellation in f (values that lose digits as h shrinks) makes the cells
+// that use the noisy samples disagree, so their estimates grow: the best
+// cell lies before the noise, and a walk stops 16 samples after its best
+// cell without improving on it (shortfall roundoff).
+//
+// Divergence. A side diverges to +-infinity when its last 10 differences
+// g_k - g_k-1 share one sign, the values move away from zero with them,
+// and the differences do not shrink: log|g_k - g_k-1| fitted against k has
+// a slope above -0.02 (a power h^-p gives p log 2, a logarithmic rate a log h
+// gives 0) and against log(k + 3) a slope above -1.5 (so that 1/log h, whose
+// differences fall like k^-2, converges). Values that grow the same way up
+// to an overflow (an infinite value, or NaN from a domain error) also
+// diverge.
+//
+// Non-existence. A side whose samples oscillate (three or more sign changes
+// among its last 16 differences) with a spread over its last 8 samples not
+// below a quarter of the 8 before has no limit; so does a two-sided limit
+// whose sides disagree by more than twice the sum of their errors, or whose
+// sides are opposite infinities or one finite and one infinite.
+//
+// The error estimate is the estimated absolute error of a finite value
+// (infinite for an infinite value or no limit). The shortfall is none when
+// the verdict is sure: a finite value whose error meets
+// rtol * max(|value|, largest |f| on the walk), an infinite limit, or a
+// limit shown not to exist.
+//
+// When it fails. A function that looks divergent, or oscillating, on every
+// distance the walk reaches and only turns later (1/(t + 1e-9) at 0 looks
+// like 1/t down to 1e-9) is misjudged. Convergence slower than any power of
+// h and than 1/log h (1/log log h) ends by the budget with a warning; so do
+// growth as slow as log log h until about 50 samples in. A limit that is
+// only reached at distances where f has lost all its digits to
+// cancellation is out of reach: the side ends with a roundoff shortfall.
+namespace orvane::PreciseLimits {
+
+enum class Direction { both, left, right };
+
+// "both", "left" or "right"; any other text is an InvalidArgument.
+Direction parse_direction(std::string_view text);
+
+struct Options {
+    double rtol = 1e-10;
+    std::int64_t max_evaluations = 1000;
+};
+
+// One limit: value +-infinity for an infinite limit, NaN and exists false
+// when there is none.
+struct SideLimit {
+    Estimate estimate;
+    bool exists = true;
+};
+
+// A two-sided call also returns its one-sided limits.
+struct Limit {
+    SideLimit limit;
+    std::optional<SideLimit> left;
+    std::optional<SideLimit> right;
+};
+
+// The limit of f at x from `direction`. At +infinity the direction is left
+// (or both), at -infinity right (or both). A two-sided call walks the left
+// side, then the right, each within half the budget (the right side also
+// gets what the left side left). A side on which f is undefined (every
+// value NaN, as a domain error gives) is left out: the limit is the other
+// side's, as for a limit within f's domain. Throws InvalidArgument for NaN
+// x, a direction at an infinite x that contradicts it, rtol not positive
+// and finite, or max_evaluations below 2, before any evaluation.
+Limit limit(const BatchFunction& f, double x, Direction direction, const Options& options);
+
+}  // namespace orvane::PreciseLimits

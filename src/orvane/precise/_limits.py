@@ -1,0 +1,88 @@
+"""Limits that recognise an infinite limit and one that does not exist."""
+
+from __future__ import annotations
+
+from collections.abc import Callable
+from dataclasses import dataclass
+from typing import Any, Literal, SupportsFloat
+
+import _orvane_precise
+
+from ._results import warn_shortfall
+
+
+@dataclass(frozen=True, slots=True)
+class LimitEstimate:
+    """A limit with its estimated absolute error and the verdict on its existence.
+
+    ``value`` is the limit, ``math.inf`` or ``-math.inf`` for an infinite limit, and NaN when
+    there is none (``exists`` is then false). ``error`` estimates ``|value - limit|`` for a
+    finite value and is ``inf`` otherwise. ``converged`` says whether the verdict is sure: a
+    finite value whose error met the tolerance, an infinite limit, or one shown not to exist;
+    when it is not, the routine also issued an :class:`AccuracyWarning` saying why. A two-sided
+    limit at a finite point carries its one-sided limits in ``left`` and ``right`` (so that a
+    jump shows both sides); they are None otherwise. ``float(limit)`` is its value.
+    """
+
+    value: float
+    error: float
+    exists: bool
+    evaluations: int
+    converged: bool
+    left: LimitEstimate | None = None
+    right: LimitEstimate | None = None
+
+    def __float__(self) -> float:
+        return self.value
+
+
+_RawSide = tuple[float, float, int, str | None, bool]
+
+
+def _side(raw: _RawSide) -> LimitEstimate:
+    value, error, evaluations, shortfall, exists = raw
+    return LimitEstimate(value, error, exists, evaluations, shortfall is None)
+
+
+def limit(
+    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    x: float,
+    direction: Literal["both", "left", "right"] = "both",
+    *,
+    rtol: float = 1e-10,
+    max_evaluations: int = 1000,
+    vectorized: bool = False,
+) -> LimitEstimate:
+    """The limit of f at x (a float, ``math.inf`` and ``-math.inf`` included), from ``direction``.
+
+    Each side is walked on distances halving from about 1/8 (at +-inf, points doubling from about
+    8 outwards); f is never evaluated at x. The samples are extrapolated to distance 0 by
+    Richardson's extrapolation (an expansion in powers of the distance), Wynn's epsilon algorithm
+    (any powers, and logarithms times powers) and Levin's u transformation (convergence as slow as
+    1/log of the distance); the estimate whose neighbours in its table agree best is kept, and
+    ``error`` is that disagreement. Samples that lose digits to cancellation as the distance
+    shrinks stop agreeing, so the walk keeps the estimate from before them. Samples that grow
+    steadily (like a power of the distance or its logarithm) give an infinite limit; samples that
+    oscillate without settling, or two sides that disagree beyond their errors, give none.
+
+    At +-inf the direction is implied ("both" or the side the infinity is approached from). A
+    ValueError or ArithmeticError raised by f is read as "f is undefined there"; a two-sided
+    limit where f is undefined on one whole side (``math.sqrt`` at 0) is the other side's limit,
+    the limit within f's domain, with the undefined side in ``left`` or ``right`` (NaN, exists
+    false). The work is bounded by ``max_evaluations`` (a two-sided call gives each side half);
+    the tolerance is ``rtol`` relative to the larger of ``|value|`` and the largest ``|f|`` the
+    walk met.
+    """
+    raw, left, right = _orvane_precise.limit(f, x, direction, rtol, max_evaluations, vectorized)
+    value, error, evaluations, shortfall, exists = raw
+    if shortfall is not None:
+        warn_shortfall("limit", shortfall, error)
+    return LimitEstimate(
+        value,
+        error,
+        exists,
+        evaluations,
+        shortfall is None,
+        None if left is None else _side(left),
+        None if right is None else _side(right),
+    )
