@@ -19,7 +19,7 @@ constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
 // About 1/8 and no simple fraction: at h_0 2^-k, sin(pi / t) and cos(pi t)
 // would otherwise be sampled where they vanish.
-constexpr double first_distance = 0.1234;
+constexpr double first_distance = 0.4936;
 // Closer than this to 0, and farther than its inverse, the distances stop:
 // 1/h would overflow soon after.
 constexpr double smallest_distance = 1e-280;
@@ -187,28 +187,34 @@ bool settles(const std::vector<double>& g, std::size_t first, std::size_t last) 
 }
 
 // The best cell of a table whose order-m cells use span(m) samples before
-// their last. Its error is the largest of its distances to C(k-1, m) and
-// C(k, m-1) and the distance from C(k-1, m) to C(k-2, m).
+// their last. Its error is twice the largest of its distances to C(k-1, m),
+// C(k, m-1) and C(k+1, m) (where that exists) and the distance from
+// C(k-1, m) to C(k-2, m).
 template <class Span>
-void consider(const Table& table, const std::vector<double>& g, Span span, Cell& best) {
+void consider(const Table& table, const std::vector<double>& g, Span span, std::vector<Cell>& best) {
     for (std::size_t k = 0; k < g.size(); ++k) {
         for (std::size_t m = 1; m <= table.orders; ++m) {
             const std::size_t used = span(m);
             if (k < std::max(used + 2, std::size_t{3})) {
                 break;
             }
-            // Three disagreements, so that noise rarely agrees with itself by chance.
+            // Four disagreements, so that noise rarely agrees with itself by chance, and twice
+            // the largest, since the smallest of many noisy estimates is biased low.
             const double value = table.at(k, m);
-            const double error = std::max({std::fabs(value - table.at(k - 1, m)), std::fabs(value - table.at(k, m - 1)),
-                                           std::fabs(table.at(k - 1, m) - table.at(k - 2, m))});
+            double error = std::max({std::fabs(value - table.at(k - 1, m)), std::fabs(value - table.at(k, m - 1)),
+                                     std::fabs(table.at(k - 1, m) - table.at(k - 2, m))});
+            if (k + 1 < g.size()) {
+                error = std::max(error, std::fabs(table.at(k + 1, m) - value));
+            }
+            error *= 2.0;
             const std::size_t first = k - used;
             if (!(error < infinity) || !std::isfinite(value) || !settles(g, std::min(first, k - 2), k)) {
                 continue;
             }
             const double floor = 8.0 * epsilon * largest_magnitude(g, first, k);
             const double bounded = std::max(error, floor);
-            if (bounded < best.error) {
-                best = {value, bounded, k};
+            if (bounded < best[k].error) {
+                best[k] = {value, bounded, k};
             }
         }
     }
@@ -216,25 +222,45 @@ void consider(const Table& table, const std::vector<double>& g, Span span, Cell&
 
 // The samples themselves: the last with the spread of the last four, for
 // values squeezed towards their limit (t sin(1/t)) that no expansion fits.
-void consider_samples(const std::vector<double>& g, Cell& best) {
+void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
     for (std::size_t k = 3; k < g.size(); ++k) {
         double spread = 0.0;
         for (std::size_t i = k - 3; i < k; ++i) {
             spread = std::max(spread, std::fabs(g[i] - g[k]));
         }
         const double bounded = std::max(spread, 8.0 * epsilon * largest_magnitude(g, k - 3, k));
-        if (bounded < best.error) {
-            best = {g[k], bounded, k};
+        if (bounded < best[k].error) {
+            best[k] = {g[k], bounded, k};
         }
     }
 }
 
+// Whether a cell is accurate enough (five digits of its value, or of the
+// samples' scale for a limit near 0) that no chance agreement of noise
+// makes one like it.
+bool is_firm(const Cell& cell, const std::vector<double>& g) {
+    return cell.error <= 1e-5 * std::max(std::fabs(cell.value), largest_magnitude(g, 0, cell.end));
+}
+
+// The best cell ending at each sample, taken in order of the walk: once a
+// firm cell is kept, a better one replaces it only if they agree within
+// both errors. Cancellation can make samples smooth again (sqrt(9 + t^2)
+// rounds to 3, and the values to a constant 0; cos t rounds to 1, and the
+// values grow like 1/t^2), and such samples contradict the firm estimate
+// from before the noise.
 Cell best_cell(const std::vector<double>& h, const std::vector<double>& g) {
+    std::vector<Cell> at(g.size());
+    consider_samples(g, at);
+    consider(richardson(h, g), g, [](std::size_t m) { return m; }, at);
+    consider(wynn_epsilon(g), g, [](std::size_t j) { return 2 * j; }, at);
+    consider(levin_u(g), g, [](std::size_t m) { return m + 1; }, at);
     Cell best;
-    consider_samples(g, best);
-    consider(richardson(h, g), g, [](std::size_t m) { return m; }, best);
-    consider(wynn_epsilon(g), g, [](std::size_t j) { return 2 * j; }, best);
-    consider(levin_u(g), g, [](std::size_t m) { return m + 1; }, best);
+    for (const Cell& cell : at) {
+        const bool agrees = !(std::fabs(cell.value - best.value) > best.error + cell.error);
+        if (cell.error < best.error && (agrees || !is_firm(best, g))) {
+            best = cell;
+        }
+    }
     return best;
 }
 
@@ -275,6 +301,9 @@ int divergence(const std::vector<double>& g, std::size_t window) {
         index.push_back(static_cast<double>(i));
         log_index.push_back(std::log(static_cast<double>(i) + 3.0));
         log_step.push_back(std::log(std::fabs(step)));
+    }
+    if (window < 3) {
+        return direction;  // too few steps for a rate; only an overflow asks this
     }
     return slope(index, log_step) > -0.02 && slope(log_index, log_step) > -1.5 ? direction : 0;
 }
@@ -377,11 +406,12 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
         }
 
         best = best_cell(h, g);
-        tolerance = rtol * std::max(std::fabs(best.value), largest_magnitude(g, 0, g.size() - 1));
-        diverges = divergence(g, divergence_window);
-        // Samples that scatter once cancellation sets in follow an extrapolation closely before.
+        tolerance = rtol * std::max(std::fabs(best.value), largest_magnitude(g, 0, best.end));
+        diverges = is_firm(best, g) ? 0 : divergence(g, divergence_window);
+        // Samples that scatter once cancellation sets in follow an extrapolation closely
+        // before; samples that oscillate from the start agree with none.
         const auto [low, high] = std::minmax_element(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(best.end + 1));
-        oscillating = oscillates(g) && !(best.error <= 1e-6 * (*high - *low));
+        oscillating = oscillates(g) && !(best.error <= std::max(1e-4 * std::fabs(best.value), 1e-6 * (*high - *low)));
         if (ending != Ending::none) {
             break;
         }
@@ -395,13 +425,19 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
     }
 
     if (ending == Ending::overflow) {
+        // Values that grow up to an overflow have no room left to show a rate: the sign of their
+        // growth is the infinity, and growth that changes sign is an oscillation without bound.
         const std::size_t n = g.size();
         if (n == 0 && overflow != 2) {
             return infinite(overflow, evaluations);
         }
-        const int grows = n >= 4 ? divergence(g, 3) : 0;
+        const int grows = n >= 2 ? divergence(g, std::min<std::size_t>(n - 1, 3)) : 0;
         if (grows != 0 && (overflow == 2 || overflow == grows)) {
             return infinite(grows, evaluations);
+        }
+        if (n >= 3 && std::fabs(g[n - 1]) > std::fabs(g[n - 2]) && std::fabs(g[n - 2]) > std::fabs(g[n - 3])
+            && (sign_of(g[n - 1]) != sign_of(g[n - 2]) || sign_of(g[n - 2]) != sign_of(g[n - 3]))) {
+            return no_limit(evaluations, Shortfall::none);
         }
     }
     if (g.empty()) {

@@ -44,6 +44,15 @@ def _side(raw: _RawSide) -> LimitEstimate:
     return LimitEstimate(value, error, exists, evaluations, shortfall is None)
 
 
+def _limit_estimate(raw: _RawSide, left: _RawSide | None, right: _RawSide | None) -> LimitEstimate:
+    """The LimitEstimate of the engine's tuples, warning (at the caller of limit) on a shortfall."""
+    value, error, evaluations, shortfall, exists = raw
+    if shortfall is not None:
+        warn_shortfall("limit", shortfall, error)
+    sides = [None if side is None else _side(side) for side in (left, right)]
+    return LimitEstimate(value, error, exists, evaluations, shortfall is None, *sides)
+
+
 def limit(
     f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
     x: float,
@@ -73,16 +82,4 @@ def limit(
     the tolerance is ``rtol`` relative to the larger of ``|value|`` and the largest ``|f|`` the
     walk met.
     """
-    raw, left, right = _orvane_precise.limit(f, x, direction, rtol, max_evaluations, vectorized)
-    value, error, evaluations, shortfall, exists = raw
-    if shortfall is not None:
-        warn_shortfall("limit", shortfall, error)
-    return LimitEstimate(
-        value,
-        error,
-        exists,
-        evaluations,
-        shortfall is None,
-        None if left is None else _side(left),
-        None if right is None else _side(right),
-    )
+    return _limit_estimate(*_orvane_precise.limit(f, x, direction, rtol, max_evaluations, vectorized))
