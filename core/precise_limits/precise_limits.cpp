@@ -17,7 +17,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
-// About 1/8 and no simple fraction: at h_0 2^-k, sin(pi / t) and cos(pi t)
+// About 1/2 and no simple fraction: at h_0 2^-k, sin(pi / t) and cos(pi t)
 // would otherwise be sampled where they vanish.
 constexpr double first_distance = 0.4936;
 // Closer than this to 0, and farther than its inverse, the distances stop:
@@ -235,11 +235,16 @@ void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
     }
 }
 
-// Whether a cell is accurate enough (five digits of its value, or of the
-// samples' scale for a limit near 0) that no chance agreement of noise
-// makes one like it.
+// Whether a cell's error is far below the steps of the samples where it
+// ends (a thousandth of the largest of the last four), as it is where an
+// expansion fits them, and as it is not where it fits noise or an
+// oscillation squeezed towards its limit by chance.
 bool is_firm(const Cell& cell, const std::vector<double>& g) {
-    return cell.error <= 1e-5 * std::max(std::fabs(cell.value), largest_magnitude(g, 0, cell.end));
+    double step = 0.0;
+    for (std::size_t i = std::max<std::size_t>(cell.end, 4) - 3; i <= cell.end && i < g.size(); ++i) {
+        step = std::max(step, std::fabs(g[i] - g[i - 1]));
+    }
+    return cell.error <= 1e-3 * step;
 }
 
 // The best cell ending at each sample, taken in order of the walk: once a

@@ -13,11 +13,12 @@
 //
 // Method. Each side is a walk on a geometric sequence of distances
 // h_k = h_0 2^-k towards x (at +-infinity, points t_k = +-2^k / h_0 outwards,
-// with h_k = 1/|t_k|); f is never evaluated at x. h_0 is about 1/8 (scaled
-// up for |x| > 8) and deliberately not a power of two, so that sin(pi/t) or
-// cos(pi t) are not sampled at their zeros. The samples g_k = f(t_k) are
-// extrapolated to h = 0 by three transformations, each giving a table of
-// estimates C(k, m) from the samples k-m..k:
+// with h_k = 1/|t_k|); f is never evaluated at x. h_0 is about 1/2 (scaled
+// up for |x| > 8), far enough out that f's own rounding stays small where
+// the walk starts, and no simple fraction, so that sin(pi/t) or cos(pi t)
+// are not sampled at their zeros. The samples g_k = f(t_k) are extrapolated
+// to h = 0 by three transformations, each giving a table of estimates
+// C(k, m) from the samples k-m..k:
 //   - Richardson extrapolation (Neville's scheme at h = 0), which assumes an
 //     expansion in integer powers of h: Richardson (1927), "The deferred
 //     approach to the limit"; Sidi (2003), Practical Extrapolation Methods,
@@ -29,44 +30,56 @@
 //   - Levin's u transformation, for logarithmic convergence such as
 //     1/log h: Levin (1973), "Development of non-linear transformations for
 //     improving convergence of sequences"; Sidi (2003), chapter 19.
-// The error of C(k, m) is estimated as the larger of its distances to
-// C(k-1, m) (one sample fewer) and C(k, m-1) (one order lower), and never
-// below the rounding of the samples it uses. The cell with the smallest
-// estimate is the side's value.
+// A cell counts only where its samples move one way with shrinking steps.
+// Its error is estimated as twice the largest of its distances to its
+// neighbours C(k-1, m), C(k+1, m), C(k, m-1) and of C(k-1, m) to C(k-2, m),
+// and never below the rounding of the samples it uses. The samples
+// themselves are a fourth estimate (the last, with the spread of the last
+// four as its error) for values squeezed towards their limit that no
+// expansion fits (t sin(1/t)). The cell with the smallest error is the
+// side's value.
 //
 // Cancellation in f (values that lose digits as h shrinks) makes the cells
-// that use the noisy samples disagree, so their estimates grow: the best
-// cell lies before the noise, and a walk stops 16 samples after its best
-// cell without improving on it (shortfall roundoff).
+// that use the noisy samples disagree, so their errors grow: the best cell
+// lies before the noise, and a walk stops 16 samples after its best cell
+// without improving on it (shortfall roundoff). Once a cell is firm (its
+// error below 1e-5 of its value, or of the samples' scale for a limit near
+// 0), a later cell replaces it only if they agree within both errors, and
+// no divergence is inferred: cancellation can make samples smooth again
+// (sqrt(9 + t^2) - 3 rounds to a constant 0, cos t - 1 + t^2/2 to t^2/2)
+// and these contradict the firm estimate.
 //
 // Divergence. A side diverges to +-infinity when its last 10 differences
 // g_k - g_k-1 share one sign, the values move away from zero with them,
 // and the differences do not shrink: log|g_k - g_k-1| fitted against k has
 // a slope above -0.02 (a power h^-p gives p log 2, a logarithmic rate a log h
 // gives 0) and against log(k + 3) a slope above -1.5 (so that 1/log h, whose
-// differences fall like k^-2, converges). Values that grow the same way up
-// to an overflow (an infinite value, or NaN from a domain error) also
-// diverge.
+// differences fall like k^-2, converges). Values that grow one way up to an
+// overflow (an infinite value, or NaN from a domain error such as
+// OverflowError) diverge after as few as two samples; values that grow
+// while changing sign up to an overflow have no limit.
 //
 // Non-existence. A side whose samples oscillate (three or more sign changes
 // among its last 16 differences) with a spread over its last 8 samples not
-// below a quarter of the 8 before has no limit; so does a two-sided limit
-// whose sides disagree by more than twice the sum of their errors, or whose
-// sides are opposite infinities or one finite and one infinite.
+// below a quarter of the 8 before, and that no estimate fits to 1e-4 of its
+// value, has no limit; so does a two-sided limit whose sides disagree by
+// more than twice the sum of their errors and more than the tolerance, or
+// whose sides are opposite infinities or one finite and one infinite.
 //
 // The error estimate is the estimated absolute error of a finite value
 // (infinite for an infinite value or no limit). The shortfall is none when
 // the verdict is sure: a finite value whose error meets
-// rtol * max(|value|, largest |f| on the walk), an infinite limit, or a
-// limit shown not to exist.
+// rtol * max(|value|, largest |f| on the walk up to its best cell), an
+// infinite limit, or a limit shown not to exist.
 //
 // When it fails. A function that looks divergent, or oscillating, on every
 // distance the walk reaches and only turns later (1/(t + 1e-9) at 0 looks
-// like 1/t down to 1e-9) is misjudged. Convergence slower than any power of
-// h and than 1/log h (1/log log h) ends by the budget with a warning; so do
-// growth as slow as log log h until about 50 samples in. A limit that is
-// only reached at distances where f has lost all its digits to
-// cancellation is out of reach: the side ends with a roundoff shortfall.
+// like 1/t down to 1e-9) is misjudged, and so is one whose features lie
+// closer to x than h_0 and that the walk passes over. Convergence slower
+// than any power of h and than 1/log h (1/log log h) ends by the budget with
+// a warning; so does growth as slow as log log h until about 50 samples in.
+// A limit that is only reached at distances where f has lost all its digits
+// to cancellation is out of reach: the side ends with a roundoff shortfall.
 namespace orvane::PreciseLimits {
 
 enum class Direction { both, left, right };

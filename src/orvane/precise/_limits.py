@@ -64,8 +64,8 @@ def limit(
 ) -> LimitEstimate:
     """The limit of f at x (a float, ``math.inf`` and ``-math.inf`` included), from ``direction``.
 
-    Each side is walked on distances halving from about 1/8 (at +-inf, points doubling from about
-    8 outwards); f is never evaluated at x. The samples are extrapolated to distance 0 by
+    Each side is walked on distances halving from about 1/2 (at +-inf, points doubling from about
+    2 outwards); f is never evaluated at x. The samples are extrapolated to distance 0 by
     Richardson's extrapolation (an expansion in powers of the distance), Wynn's epsilon algorithm
     (any powers, and logarithms times powers) and Levin's u transformation (convergence as slow as
     1/log of the distance); the estimate whose neighbours in its table agree best is kept, and
@@ -80,6 +80,6 @@ def limit(
     the limit within f's domain, with the undefined side in ``left`` or ``right`` (NaN, exists
     false). The work is bounded by ``max_evaluations`` (a two-sided call gives each side half);
     the tolerance is ``rtol`` relative to the larger of ``|value|`` and the largest ``|f|`` the
-    walk met.
+    walk met before its best estimate.
     """
     return _limit_estimate(*_orvane_precise.limit(f, x, direction, rtol, max_evaluations, vectorized))
