@@ -32,6 +32,9 @@ CASES = {
     "1/(1+x^2) on (-inf, inf)": (lambda x: 1.0 / (1.0 + x * x), -math.inf, math.inf, None, math.pi),
     "sin(2x)^2, zero at the first nodes": (lambda x: math.sin(2.0 * x) ** 2, 0.0, 2.0 * math.pi, None, math.pi),
     "normal on [-1000, 0.5], a narrow peak": (normal_density, -1000.0, 0.5, None, 0.5 * math.erfc(-0.5 / math.sqrt(2.0))),
+    # The peak sits where the first bisection cuts: once one half has found it, the other's
+    # samples are all tiny, and only the first step's centre shows that they are wrong.
+    "normal on [-1e5, 1e5], a peak at the cut": (normal_density, -1e5, 1e5, None, 1.0),
     "jump at a breakpoint": (lambda x: 1.0 if x > 0.3 else 0.0, 0.0, 1.0, [0.3], 0.7),
     "1/sqrt|x - 0.4| at a breakpoint": (
         lambda x: 1.0 / math.sqrt(abs(x - 0.4)), 0.0, 1.0, [0.4], 2.0 * (math.sqrt(0.4) + math.sqrt(0.6))),
@@ -69,13 +72,15 @@ def test_reversed_bounds_negate_and_equal_bounds_evaluate_nothing(record):
     assert recorder.calls == 0
 
 
-def test_points_are_deterministic_and_the_first_step_samples_both_halves(record):
+def test_points_are_deterministic_and_the_first_samples_are_checked_on_both_halves(record):
     first, second = record(math.exp), record(math.exp)
-    integral(first, -1.0, 1.0)
+    result = integral(first, -1.0, 1.0)
     integral(second, -1.0, 1.0)
     assert first.points == second.points
-    assert first.points[:21] == sorted(first.points[:21]) and max(first.points[:21]) < 0.0
-    assert first.points[21:42] == sorted(first.points[21:42]) and min(first.points[21:42]) > 0.0
+    whole, left, right = first.points[:21], first.points[21:42], first.points[42:]
+    assert whole == sorted(whole) and whole[10] == 0.0
+    assert left == sorted(left) and max(left) < 0.0 and right == sorted(right) and min(right) > 0.0
+    assert result.evaluations == 63
 
 
 GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "precise_integration" / "gauss_kronrod_21.hpp"
@@ -99,7 +104,7 @@ def test_the_gauss_kronrod_table_matches_an_independent_computation():
 
 def test_polynomials_to_degree_31_are_exact_on_the_first_step():
     result = integral(lambda x: 32.0 * x**31 + 1.0, 0.0, 1.0)
-    assert result.value == pytest.approx(2.0, rel=4e-16) and result.evaluations == 42
+    assert result.value == pytest.approx(2.0, rel=4e-16) and result.evaluations == 63
 
 
 def test_cancellation_cannot_make_the_tolerance_unreachable():
@@ -121,8 +126,8 @@ BAD_ARGUMENTS = {
     "breakpoint outside": (0.0, 1.0, {"points": [1.5]}),
     "breakpoint at an end": (0.0, 1.0, {"points": [0.0]}),
     "NaN breakpoint": (0.0, 1.0, {"points": [math.nan]}),
-    "budget below one step": (0.0, 1.0, {"max_evaluations": 41}),
-    "budget below one step of two pieces": (0.0, 1.0, {"points": [0.5], "max_evaluations": 83}),
+    "budget below one step": (0.0, 1.0, {"max_evaluations": 20}),
+    "budget below one step of two pieces": (0.0, 1.0, {"points": [0.5], "max_evaluations": 41}),
 }
 
 
@@ -157,7 +162,7 @@ def test_a_nan_ends_the_work_at_once_with_a_nan_value(record):
     recorder = record(lambda x: math.nan)
     with pytest.warns(AccuracyWarning, match="NaN"):
         result = integral(recorder, 0.0, 1.0)
-    assert math.isnan(result.value) and not result.converged and recorder.calls == result.evaluations == 42
+    assert math.isnan(result.value) and not result.converged and recorder.calls == result.evaluations == 21
 
 
 def test_the_vectorized_path_agrees_with_the_scalar_one():
@@ -172,7 +177,7 @@ def test_the_vectorized_path_agrees_with_the_scalar_one():
     assert vectorized.evaluations == scalar.evaluations
     assert vectorized.value == pytest.approx(scalar.value, rel=1e-15)
     assert vectorized.error == pytest.approx(scalar.error, rel=1e-6)
-    assert batches[0] == (42,) and set(batches[1:]) == {(42,)}
+    assert batches[:2] == [(21,), (21,)] and set(batches[2:]) == {(42,)}
 
 
 LIBM = ctypes.CDLL(ctypes.util.find_library("m"))

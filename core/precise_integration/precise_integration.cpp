@@ -53,6 +53,10 @@ struct Interval {
     double value = 0.0;
     double error = 0.0;
     double magnitude = 0.0;  // the integral of |f|
+    double largest = 0.0;    // the largest |f dx/dt| at its nodes
+    double centre = 0.0;     // |f dx/dt| at its centre node
+    double known_lo = 0.0;   // |f dx/dt| at its ends where an ancestor's centre was (else 0)
+    double known_hi = 0.0;
     std::size_t piece = 0;
     std::size_t depth = 0;  // bisections since the piece
 };
@@ -96,12 +100,16 @@ Interval apply_rule(double lo, double hi, const double* g) {
     Interval result;
     result.lo = lo;
     result.hi = hi;
+    for (std::size_t k = 0; k < rule_size; ++k) {
+        result.largest = std::max(result.largest, std::fabs(g[k]));
+    }
+    result.centre = std::fabs(g[10]);
     result.value = kronrod * half;
     result.magnitude = absolute * half;
     deviation *= half;
     double error = std::fabs((kronrod - gauss) * half);
     if (deviation != 0.0 && error != 0.0) {
-        error = deviation * std::min(1.0, std::pow(200.0 * error / deviation, 1.5));
+        error = deviation * std::min(1.0, std::pow(200.0 * error / deviation, 2.0));
     }
     if (result.magnitude > std::numeric_limits<double>::min() / (50.0 * eps)) {
         error = std::max(50.0 * eps * result.magnitude, error);
@@ -125,7 +133,10 @@ public:
             sequence_.erase(sequence_.begin());
         }
         sequence_.push_back(sum);
-        const double value = sequence_.size() < 3 ? sum : newest_limit();
+        if (sequence_.size() < 3) {
+            return {sum, infinity};
+        }
+        const double value = newest_limit();
         // The spread of the last limits, not the table's own differences: it
         // is what tells a settled limit from a lucky one.
         double error = infinity;
@@ -184,14 +195,37 @@ private:
     std::size_t limits_ = 0;
 };
 
-// The pieces of [lo, hi] between the breakpoints, with 0 cutting (-inf, inf).
-std::vector<Piece> pieces_of(double lo, double hi, std::vector<double> cuts) {
-    if (std::isinf(lo) && std::isinf(hi) && cuts.empty()) {
-        cuts.push_back(0.0);
+// A half whose own samples are all far below the value its parent found at
+// its end (a peak at the midpoint, which the nodes of both halves straddle)
+// keeps an error of the size that value suggests until it is bisected
+// closer: otherwise, once one half found the peak, the other's tiny samples
+// would pass for converged.
+void distrust(Interval& half) {
+    const double known = std::max(half.known_lo, half.known_hi);
+    if (known > 1000.0 * half.largest) {
+        half.error = std::max(half.error, 0.5 * known * (half.hi - half.lo));
     }
+}
+
+// The pieces of [lo, hi] between the breakpoints. An infinite piece keeps
+// the unit next to its finite end as a finite piece of its own: the map
+// holds x - a to the resolution of t near 1, eps / 2, while a finite piece
+// reaches down to the spacing of doubles at a, so that a singularity at 0
+// stays resolved. With both ends infinite, -1 and 1 cut the range.
+std::vector<Piece> pieces_of(double lo, double hi, const std::vector<double>& cuts) {
     std::vector<double> ends{lo};
     ends.insert(ends.end(), cuts.begin(), cuts.end());
     ends.push_back(hi);
+    if (std::isinf(lo) && std::isinf(hi) && cuts.empty()) {
+        ends = {lo, -1.0, 1.0, hi};
+    } else {
+        if (std::isinf(lo) && ends[1] - 1.0 < ends[1]) {
+            ends.insert(ends.begin() + 1, ends[1] - 1.0);
+        }
+        if (std::isinf(hi) && ends[ends.size() - 2] + 1.0 > ends[ends.size() - 2]) {
+            ends.insert(ends.end() - 1, ends[ends.size() - 2] + 1.0);
+        }
+    }
     std::vector<Piece> pieces;
     for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
         const double a = ends[i];
@@ -317,15 +351,12 @@ Estimate Integrator::run() {
         const bool finite = pieces_[p].map == Map::identity;
         const double lo = finite ? pieces_[p].a : 0.0;
         const double hi = finite ? pieces_[p].b : 1.0;
-        const double mid = 0.5 * lo + 0.5 * hi;
-        const auto halves = evaluate(p, {{lo, mid}, {mid, hi}}, 1);
-        if (!halves) {
+        const auto whole = evaluate(p, {{lo, hi}}, 0);
+        if (!whole) {
             // A piece too narrow for distinct nodes: its integral is rounding.
             continue;
         }
-        for (const Interval& half : *halves) {
-            add(half);
-        }
+        add(whole->front());
     }
     if (stop_ != Shortfall::none) {
         return {stop_ == Shortfall::not_a_number ? not_a_number : area_, infinity, evaluations_, stop_};
@@ -335,6 +366,9 @@ Estimate Integrator::run() {
     // `large_depth` deep are "large"; their errors sum to erlarg.
     EpsilonTable table;
     table.add(area_);
+    // No piece is accepted on its first samples alone: each is bisected once
+    // before the error may end the walk.
+    std::size_t unsplit = levels_.empty() ? 0 : levels_.front().size();
     std::size_t large_depth = 1;
     bool extrapolating = false;
     bool extrapolation_off = false;
@@ -349,8 +383,8 @@ Estimate Integrator::run() {
     bool roundoff_in_table = false;
     std::int64_t bisections = 0;
 
-    while (error_sum_ > tolerance(area_)) {
-        std::optional<std::size_t> level = largest(extrapolating ? large_depth : levels_.size());
+    while (unsplit > 0 || error_sum_ > tolerance(area_)) {
+        std::optional<std::size_t> level = largest(unsplit > 0 ? 0 : extrapolating ? large_depth : levels_.size());
         if (!level) {
             level = largest(levels_.size());
         }
@@ -370,18 +404,28 @@ Estimate Integrator::run() {
         const double width = parent.hi - parent.lo;
         const bool splittable = width > 200.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)) &&
                                 width > 1000.0 * std::numeric_limits<double>::min();
-        const auto children =
+        auto children =
             splittable ? evaluate(parent.piece, {{parent.lo, mid}, {mid, parent.hi}}, parent.depth + 1) : std::nullopt;
         if (!children) {
             // Its nodes would no longer be distinct, or would reach an end.
             final_.push_back(parent);
+            if (parent.depth == 0) {
+                --unsplit;  // a piece so narrow that its integral is rounding
+                continue;
+            }
             stop_ = Shortfall::roundoff;
             break;
         }
         ++bisections;
         remove(parent);
-        const Interval& left = (*children)[0];
-        const Interval& right = (*children)[1];
+        Interval& left = (*children)[0];
+        Interval& right = (*children)[1];
+        left.known_lo = parent.known_lo;
+        left.known_hi = parent.centre;
+        right.known_lo = parent.centre;
+        right.known_hi = parent.known_hi;
+        distrust(left);
+        distrust(right);
         add(left);
         add(right);
         if (stop_ != Shortfall::none) {
@@ -404,6 +448,12 @@ Estimate Integrator::run() {
         }
         if (consistent_in_extrapolation >= 5) {
             roundoff_in_table = true;
+        }
+        if (parent.depth == 0) {
+            if (--unsplit == 0) {
+                table.add(area_);
+            }
+            continue;
         }
         if (error_sum_ <= tolerance(area_) || extrapolation_off) {
             continue;
@@ -436,8 +486,9 @@ Estimate Integrator::run() {
             }
         }
         if (stale_limits > 5 && extrapolated_error < 1e-3 * error_sum_) {
-            stop_ = Shortfall::divergence;
-            break;
+            // The limits stopped improving long ago: not a point singularity
+            // (perhaps a peak being found), so refine without extrapolating.
+            extrapolation_off = true;
         }
         extrapolating = false;
         ++large_depth;

@@ -30,21 +30,22 @@ def integral(
     gives 0.0 without evaluating f. ``points`` are interior breakpoints (jumps, kinks,
     singularities), each strictly between a and b.
 
-    How points are chosen: the range is cut at the breakpoints (and at 0 when both ends
-    are infinite), an infinite piece is mapped onto (0, 1] by x = a + (1 - t)/t, and each
-    piece is cut into two halves. Every interval is sampled at the 21 Gauss-Kronrod
-    nodes strictly inside it, so f is never evaluated at a, b, a breakpoint or an
-    infinite point, and integrable singularities there (log x, 1/sqrt(x) at 0) need no
-    guard. The first step evaluates both halves of every piece, left to right; each later
-    step bisects the interval with the largest error estimate and evaluates the 21 nodes
-    of its left half, then of its right half, in increasing t. When the error
-    concentrates at a point, the sums of successive levels of refinement are
-    extrapolated to their limit with Wynn's epsilon algorithm. The same call evaluates
-    the same points in the same order.
+    How points are chosen: the range is cut at the breakpoints; an infinite range keeps
+    the unit next to its finite end as a finite piece (both ends infinite: cut at -1 and
+    1), and the rest is mapped onto (0, 1] by x = a + (1 - t)/t. Every interval is
+    sampled at the 21 Gauss-Kronrod nodes strictly inside it, so f is never evaluated at
+    a, b, a breakpoint or an infinite point, and integrable singularities there (log x,
+    1/sqrt(x) at 0) need no guard. The first step evaluates each piece whole, left to
+    right; then each piece is bisected once (no first samples alone are trusted), and
+    from then on the interval with the largest error estimate is bisected. A bisection
+    evaluates the 21 nodes of the left half, then of the right half, in increasing t.
+    When the error concentrates at a point, the sums of successive levels of refinement
+    are extrapolated to their limit with Wynn's epsilon algorithm. The same call
+    evaluates the same points in the same order.
 
     ``error`` estimates the absolute error of ``value``. On each interval it is the
     difference between the 21- and 10-point results, scaled up as in QUADPACK (a bound
-    in practice, and pessimistic on smooth integrands); after extrapolation it is the
+    in practice, and a pessimistic one on smooth integrands); after extrapolation it is the
     spread of the last extrapolated values. ``converged`` is true when ``error`` is at
     most ``max(atol, rtol * |value|)``, or at the level of rounding in the integral of
     ``|f|`` (so that cancellation cannot make a tolerance unreachable). Otherwise an
@@ -62,7 +63,7 @@ def integral(
 
     Raises ValueError before any evaluation for a NaN bound, a negative or NaN tolerance,
     a breakpoint not strictly between a and b, or ``max_evaluations`` below the first
-    step's 42 evaluations per piece; TypeError if f is not callable or returns something
+    step's 21 evaluations per piece; TypeError if f is not callable or returns something
     that is not a real number.
     """
     breakpoints = [] if points is None else [float(p) for p in points]
