@@ -48,3 +48,11 @@ def update_docs(name, markdown, document=DOCUMENT):
     else:
         text = text.rstrip("\n") + "\n\n" + block + "\n"
     document.write_text(text)
+
+
+def with_precise_sections(report, document=DOCUMENT):
+    """`report` followed by every precise section that `document` holds, as they stand: what
+    bench/run.py writes when it replaces the rest of docs/benchmarks.md."""
+    text = document.read_text() if document.exists() else ""
+    sections = re.finditer(r"<!-- precise:(\S+) -->.*?<!-- /precise:\1 -->", text, re.DOTALL)
+    return "\n\n".join([report.rstrip("\n"), *(s.group(0) for s in sections)]) + "\n"

@@ -1,7 +1,9 @@
 """orvane against the libraries users would pick instead, and against plain Python.
 
-    python bench/run.py              # about 3 minutes on 2 cores; writes docs/benchmarks.md
-    python bench/run.py --quick      # about 30 seconds; prints the table only
+    python bench/run.py                      # about 3 minutes on 2 cores; prints the table
+    python bench/run.py --output report.md   # and writes it, with how it was measured, there
+    python bench/run.py --update-docs        # ... into docs/benchmarks.md
+    python bench/run.py --quick              # about 30 seconds; a smoke run
     python bench/run.py --only quad_vs_scipy limits_vs_mpmath
 
 Every row is a ratio of two costs measured in the same run, in turns, as a
@@ -25,6 +27,7 @@ import quad_vs_scipy
 import romberg_vs_python
 import taylor_vs_peers
 from measure import FULL, QUICK
+from precise_report import DOCUMENT, with_precise_sections
 from report import console_table, markdown_summary, markdown_table
 
 SECTIONS = {
@@ -41,9 +44,6 @@ SECTIONS = {
         peak_memory,
     )
 }
-
-DOCUMENT = Path(__file__).resolve().parent.parent / "docs" / "benchmarks.md"
-
 
 def markdown(description, settings, sections, rows):
     lines = ["# Benchmarks", ""]
@@ -74,12 +74,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="fewer repeats and evaluations")
     parser.add_argument("--only", nargs="+", choices=SECTIONS, help="run these groups only")
-    parser.add_argument(
-        "--output", type=Path, help=f"Markdown file to write (default {DOCUMENT} for a full run)"
+    destination = parser.add_mutually_exclusive_group()
+    destination.add_argument("--output", type=Path, help="Markdown file to write the report to")
+    destination.add_argument(
+        "--update-docs", action="store_true",
+        help="write the report to docs/benchmarks.md, keeping the precise tier's sections",
     )
     args = parser.parse_args()
     settings = QUICK if args.quick else FULL
-    output = args.output or (None if args.quick or args.only else DOCUMENT)
 
     description = machine.description()
     sections = [SECTIONS[name] for name in args.only or SECTIONS]
@@ -94,10 +96,14 @@ def main():
         print(f"{name}: {value}")
     print()
     print(console_table(rows))
-    if output:
-        output.parent.mkdir(parents=True, exist_ok=True)
-        output.write_text(markdown(description, settings, sections, rows) + "\n")
-        print(f"\nwritten to {output}")
+    report = markdown(description, settings, sections, rows) + "\n"
+    if args.update_docs:
+        DOCUMENT.write_text(with_precise_sections(report))
+        print(f"\nwritten to {DOCUMENT}")
+    elif args.output:
+        args.output.parent.mkdir(parents=True, exist_ok=True)
+        args.output.write_text(report)
+        print(f"\nwritten to {args.output}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "real_function.hpp"
+#include "../real_function.hpp"
 
 // Finite-difference derivatives at a point.
 //

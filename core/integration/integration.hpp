@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "real_function.hpp"
+#include "../real_function.hpp"
 
 // Quadrature of f over [a, b]. Nothing requires a < b: a > b gives the
 // oriented (negated) integral. Non-finite values are not tested; they flow

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "real_function.hpp"
+#include "../real_function.hpp"
 
 // Limits of a function of one variable at a finite point and at +-infinity.
 //

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch_function.hpp"
-#include "estimate.hpp"
+#include "../batch_function.hpp"
+#include "../estimate.hpp"
 
 // Derivatives of any order at a point, with an error estimate.
 //

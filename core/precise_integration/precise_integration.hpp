@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch_function.hpp"
-#include "estimate.hpp"
+#include "../batch_function.hpp"
+#include "../estimate.hpp"
 
 // Globally adaptive Gauss-Kronrod quadrature with extrapolation by Wynn's
 // epsilon algorithm: the method of R. Piessens, E. de Doncker-Kapenga,

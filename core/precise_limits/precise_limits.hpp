@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "batch_function.hpp"
-#include "estimate.hpp"
+#include "../batch_function.hpp"
+#include "../estimate.hpp"
 
 // Limits of f at a point x (finite or infinite), with an error estimate, an
 // infinite limit recognised as such, and a limit that does not exist said

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "batch_function.hpp"
-#include "estimate.hpp"
+#include "../batch_function.hpp"
+#include "../estimate.hpp"
 
 // Taylor coefficients of a real function from its real values only.
 //

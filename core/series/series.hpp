@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "real_function.hpp"
+#include "../real_function.hpp"
 
 // Taylor expansions of f by numerical differentiation, and their evaluation.
 //
