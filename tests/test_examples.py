@@ -32,3 +32,10 @@ def test_plot_writes_its_picture(subprocess_environment, tmp_path, script):
     assert result.returncode == 0, result.stderr
     assert result.stderr == ""
     assert picture.read_bytes().startswith(b"\x89PNG")
+
+
+def test_parameter_sweep_runs_on_a_process_pool(subprocess_environment, tmp_path):
+    result = run(EXAMPLES / "parameter_sweep.py", "200", environment=subprocess_environment, directory=tmp_path)
+    assert result.returncode == 0, result.stderr
+    assert result.stderr == ""
+    assert result.stdout.startswith("200 integrals on ")
