@@ -233,10 +233,11 @@ Coefficients monomial(const Interpolant& p, int count) {
 std::vector<double> smallest_singular_vector(std::vector<double> A, std::size_t rows, std::size_t cols) {
     const auto at = [&A, rows](std::size_t i, std::size_t j) -> double& { return A[j * rows + i]; };
     for (std::size_t j = 0; j < cols && j < rows; ++j) {
-        double norm = 0.0;
+        double squares = 0.0;
         for (std::size_t i = j; i < rows; ++i) {
-            norm = std::hypot(norm, at(i, j));
+            squares += at(i, j) * at(i, j);
         }
+        const double norm = std::sqrt(squares);
         if (norm == 0.0) {
             continue;
         }
@@ -279,7 +280,13 @@ std::vector<double> smallest_singular_vector(std::vector<double> A, std::size_t 
             y[i] = s * xi + c * y[i];
         }
     };
-    for (int sweep = 0; sweep < 60; ++sweep) {
+    // Columns this small are zero to working precision; rotating them only repeats rounding.
+    double total = 0.0;
+    for (const double v : R) {
+        total += v * v;
+    }
+    const double negligible = eps * eps * total;
+    for (int sweep = 0; sweep < 30; ++sweep) {
         bool rotated = false;
         for (std::size_t p = 0; p + 1 < cols; ++p) {
             for (std::size_t q = p + 1; q < cols; ++q) {
@@ -291,13 +298,14 @@ std::vector<double> smallest_singular_vector(std::vector<double> A, std::size_t 
                     beta += R[q * n + i] * R[q * n + i];
                     gamma += R[p * n + i] * R[q * n + i];
                 }
-                if (std::abs(gamma) <= eps * std::sqrt(alpha * beta)) {
+                if (std::abs(gamma) <= eps * std::sqrt(alpha * beta) || alpha <= negligible || beta <= negligible) {
                     continue;
                 }
                 rotated = true;
                 const double zeta = (beta - alpha) / (2.0 * gamma);
-                const double t = std::copysign(1.0, zeta) / (std::abs(zeta) + std::hypot(1.0, zeta));
-                const double c = 1.0 / std::hypot(1.0, t);
+                const double t = std::abs(zeta) > 1e150 ? 0.5 / zeta
+                                                        : std::copysign(1.0, zeta) / (std::abs(zeta) + std::sqrt(1.0 + zeta * zeta));
+                const double c = 1.0 / std::sqrt(1.0 + t * t);
                 rotate(&R[p * n], &R[q * n], n, c, c * t);
                 rotate(&V[p * cols], &V[q * cols], cols, c, c * t);
             }
@@ -328,11 +336,31 @@ struct Rational {
     std::vector<double> values;
     std::vector<double> weights;
 
+    // Written out in real arithmetic: the library's complex division, careful about
+    // overflow that cannot happen here, took most of the time.
     std::complex<double> operator()(std::complex<double> z) const {
-        std::complex<double> numerator = 0.0;
-        std::complex<double> denominator = 0.0;
+        double numerator_re = 0.0;
+        double numerator_im = 0.0;
+        double denominator_re = 0.0;
+        double denominator_im = 0.0;
         for (std::size_t j = 0; j < support.size(); ++j) {
-            const std::complex<double> term = weights[j] / (z - support[j]);
+            const double dx = z.real() - support[j];
+            const double scale = weights[j] / (dx * dx + z.imag() * z.imag());
+            const double term_re = scale * dx;
+            const double term_im = -scale * z.imag();
+            numerator_re += term_re * values[j];
+            numerator_im += term_im * values[j];
+            denominator_re += term_re;
+            denominator_im += term_im;
+        }
+        return std::complex<double>(numerator_re, numerator_im) / std::complex<double>(denominator_re, denominator_im);
+    }
+
+    double operator()(double x) const {
+        double numerator = 0.0;
+        double denominator = 0.0;
+        for (std::size_t j = 0; j < support.size(); ++j) {
+            const double term = weights[j] / (x - support[j]);
             numerator += term * values[j];
             denominator += term;
         }
@@ -342,6 +370,7 @@ struct Rational {
 
 constexpr std::size_t most_support_points = 30;
 constexpr double rational_tolerance = 1e-13;
+constexpr std::size_t most_rational_samples = 300;
 
 // The AAA rational approximation of the samples (Nakatsukasa, Sete and
 // Trefethen, 2018, The AAA algorithm for rational approximation): support
@@ -389,7 +418,7 @@ Rational rational_approximation(const std::vector<double>& x, const std::vector<
         }
         r.weights = smallest_singular_vector(std::move(loewner), rows.size(), cols);
         for (const std::size_t i : rows) {
-            fitted[i] = r(x[i]).real();
+            fitted[i] = r(x[i]);
         }
         fitted[worst] = y[worst];
     }
@@ -406,7 +435,7 @@ Coefficients cauchy_coefficients(const Rational& r, double a, double rho, int co
     double largest = 0.0;
     for (std::size_t m = 0; m < nodes; ++m) {
         const double angle = 2.0 * pi * (static_cast<double>(m) + 0.5) / static_cast<double>(nodes);
-        values[m] = r(a + std::polar(rho, angle));
+        values[m] = r(std::complex<double>(a + rho * std::cos(angle), rho * std::sin(angle)));
         largest = std::max(largest, std::abs(values[m]));
     }
     Coefficients c;
@@ -449,6 +478,14 @@ Coefficients continued_coefficients(const std::vector<Interpolant>& found, doubl
     samples.erase(std::unique(samples.begin(), samples.end(),
                               [](const auto& u, const auto& v) { return u.first == v.first; }),
                   samples.end());
+    // The fit's cost grows with the samples times the support points squared; a few hundred
+    // samples spread over all the intervals are plenty.
+    const std::size_t stride = samples.size() / most_rational_samples + 1;
+    std::vector<std::pair<double, double>> kept;
+    for (std::size_t i = 0; i < samples.size(); i += stride) {
+        kept.push_back(samples[i]);
+    }
+    samples = std::move(kept);
     std::vector<double> x[2];
     std::vector<double> y[2];
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -580,7 +617,20 @@ double radius_of_convergence(const Coefficients& c) {
         }
         power = 1.0;
         if (u.size() < 3) {
-            return nan;
+            // A complex pair whose coefficients vanish periodically (atan about 1 has c_4 =
+            // c_8 = 0) leaves too few runs of four: the root test, whose power-of-k factor
+            // biases it by about 1/k.
+            std::vector<double> k_used;
+            std::vector<double> log_size;
+            for (const int k : ks) {
+                k_used.push_back(k);
+                log_size.push_back(std::log(std::abs(at(k))));
+            }
+            if (k_used.size() > fit_window) {
+                k_used.erase(k_used.begin(), k_used.end() - static_cast<std::ptrdiff_t>(fit_window));
+                log_size.erase(log_size.begin(), log_size.end() - static_cast<std::ptrdiff_t>(fit_window));
+            }
+            return std::exp(-fit_line(k_used, log_size).slope);
         }
     }
     if (u.size() > fit_window) {
@@ -724,18 +774,25 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
         result.shortfall = budget ? Shortfall::budget : Shortfall::not_a_number;
         return result;
     }
+    const auto all_met = [n, &options](const Coefficients& c) {
+        for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+            if (!meets(c, k, options.rtol)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The rational fit costs far more arithmetic than the polynomials, and no evaluations:
+    // it is made only when they fall short.
     Coefficients best = least_error(candidates);
     result.radius = radius_of_convergence(best);
-    if (std::any_of(found.begin(), found.end(), [](const Interpolant& p) { return p.outcome == Outcome::converged; })) {
+    if (!all_met(best) &&
+        std::any_of(found.begin(), found.end(), [](const Interpolant& p) { return p.outcome == Outcome::converged; })) {
         candidates.push_back(continued_coefficients(found, a, result.radius, best));
         best = least_error(candidates);
         result.radius = radius_of_convergence(best);
     }
-    bool met = true;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-        met = met && meets(best, k, options.rtol);
-    }
-    if (!met) {
+    if (!all_met(best)) {
         result.shortfall = budget ? Shortfall::budget : Shortfall::roundoff;
     }
     best.values.resize(static_cast<std::size_t>(n));

@@ -52,8 +52,10 @@
 // properties) sequence is used instead. It is +inf when the local radii
 // grow like a power of k (coefficients falling faster than geometrically,
 // an entire f) or when every coefficient beyond the first few is zero
-// within its error (a polynomial), NaN when too few coefficients are
-// accurate to tell.
+// within its error (a polynomial). When the coefficients vanish too often
+// for either sequence (a complex pair at an angle that is a rational
+// multiple of pi), the root test's slope of log |c_k| against k, biased by
+// about 1/k. NaN when too few coefficients are accurate to tell.
 //
 // Fails (the coefficients NaN with infinite errors, Shortfall::not_a_number)
 // when f is NaN or infinite somewhere on every interval tried, sixty

@@ -1,0 +1,143 @@
+"""orvane.precise.taylor against scipy, the fixed taylor and mpmath on expansions with known coefficients.
+
+Every routine gets the real-only function (`math`, or numpy for scipy, which passes arrays) and
+returns c_0 .. c_9. A coefficient is right when it has 6 correct digits or more; only the 89
+coefficients that are not zero are scored. scipy.interpolate.approximate_taylor_polynomial is
+given `scale` = half the true radius (at most 1), which it cannot find itself; mpmath.taylor
+differentiates a double-precision function at its own precision. The radius of the fixed module
+is its radius_of_convergence of its own coefficients. Time per call is a median of repeated
+calls in this run.
+
+    python bench/precise_taylor.py [--update-docs]
+"""
+
+import math
+import statistics
+import sys
+import time
+import warnings
+
+import mpmath
+from scipy.interpolate import approximate_taylor_polynomial
+
+import orvane
+from orvane import precise
+from precise_report import correct_digits, markdown_table, update_docs
+from precise_taylor_problems import MODULES, PROBLEMS, TERMS, exact
+
+RIGHT = 6.0
+REPEATS = 5
+
+
+def seconds_per_call(call):
+    samples = []
+    for _ in range(REPEATS):
+        start = time.perf_counter()
+        call()
+        samples.append(time.perf_counter() - start)
+    return statistics.median(samples)
+
+
+def ours(f, a):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", precise.AccuracyWarning)
+        return precise.taylor(f, a, TERMS)
+
+
+def scipy_coefficients(f, a, radius):
+    scale = 0.5 * min(radius, 1.0)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        polynomial = approximate_taylor_polynomial(f, a, TERMS - 1, scale)
+    # poly1d holds the highest power first and drops leading zeros.
+    return (list(polynomial.coeffs)[::-1] + [0.0] * TERMS)[:TERMS]
+
+
+def guarded(call):
+    """The coefficients, or NaN for each when the routine raises."""
+    try:
+        return [float(c) for c in call()]
+    except (ValueError, ArithmeticError, TypeError):
+        return [math.nan] * TERMS
+
+
+def fixed_radius(coefficients):
+    try:
+        return orvane.radius_of_convergence(coefficients)
+    except (ValueError, ArithmeticError):
+        return math.nan
+
+
+def within_quarter(found, true):
+    if math.isinf(true):
+        return math.isinf(found) and found > 0
+    return math.isfinite(found) and abs(found - true) <= 0.25 * true
+
+
+def digits_text(digits):
+    return f"{sum(d >= RIGHT for d in digits)} of {len(digits)}"
+
+
+def run():
+    rows = []
+    totals = {"ours": 0, "scipy": 0, "fixed": 0, "mpmath": 0}
+    scored = 0
+    radius_misses = []
+    bounded = checked = 0
+    for name, source, a, radius, build in PROBLEMS:
+        f, vectorized = build(MODULES["math"]), build(MODULES["numpy"])
+        true = exact(build, a)
+        nonzero = [k for k in range(TERMS) if abs(true[k]) > 1e-30]
+        estimate = ours(f, a)
+        found = {
+            "ours": list(estimate.coefficients),
+            "scipy": guarded(lambda: scipy_coefficients(vectorized, a, radius)),
+            "fixed": guarded(lambda: orvane.taylor(f, a, TERMS)),
+            "mpmath": guarded(lambda: mpmath.taylor(f, a, TERMS - 1)),
+        }
+        digits = {who: [correct_digits(c[k], true[k]) for k in nonzero] for who, c in found.items()}
+        for who in totals:
+            totals[who] += sum(d >= RIGHT for d in digits[who])
+        scored += len(nonzero)
+        bounded += sum(abs(c - x) <= e for c, e, x in zip(estimate.coefficients, estimate.errors, true))
+        checked += TERMS
+        if not within_quarter(estimate.radius, radius):
+            radius_misses.append(f"{name} at {a:g}")
+        ours_time = seconds_per_call(lambda: ours(f, a))
+        scipy_time = seconds_per_call(lambda: scipy_coefficients(vectorized, a, radius))
+        rows.append([
+            name, f"{a:g}", source,
+            digits_text(digits["ours"]), f"{min(digits['ours']):.1f}",
+            digits_text(digits["scipy"]), digits_text(digits["fixed"]), digits_text(digits["mpmath"]),
+            f"{radius:.4g}", f"{estimate.radius:.4g}", f"{fixed_radius(found['fixed']):.3g}",
+            estimate.evaluations, f"{ours_time * 1e3:.2f} ms", f"{scipy_time * 1e3:.2f} ms",
+        ])
+    header = [
+        "f", "a", "source", "ours: c_k with 6 digits", "ours: fewest digits", "scipy", "fixed taylor",
+        "mpmath", "radius", "ours", "fixed", "evaluations", "time, ours", "time, scipy",
+    ]
+    finite = sum(math.isfinite(p[3]) for p in PROBLEMS)
+    summary = (
+        f"Coefficients with 6 correct digits or more, of {scored}: orvane.precise.taylor {totals['ours']}, "
+        f"scipy.interpolate.approximate_taylor_polynomial {totals['scipy']}, the fixed taylor "
+        f"{totals['fixed']}, mpmath.taylor {totals['mpmath']}. Radius within 25% (infinite where it is): "
+        f"{len(PROBLEMS) - len(radius_misses)} of {len(PROBLEMS)}"
+        + (f" (missed: {', '.join(radius_misses)}; {finite} radii are finite)" if radius_misses else "")
+        + f". The reported error bounds the true one on {bounded} of {checked} coefficients."
+    )
+    return header, rows, summary
+
+
+def main():
+    header, rows, summary = run()
+    table = markdown_table(header, rows)
+    print(table)
+    print()
+    print(summary)
+    if "--update-docs" in sys.argv:
+        update_docs("taylor", "## Taylor coefficients: `orvane.precise.taylor`\n\n"
+                    + __doc__.split("\n\n    python")[0] + "\n\n" + table + "\n\n" + summary + "\n")
+
+
+if __name__ == "__main__":
+    main()
