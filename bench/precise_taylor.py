@@ -2,8 +2,9 @@
 
 Every routine gets the real-only function (`math`, or numpy for scipy, which passes arrays) and
 returns c_0 .. c_9. A coefficient is right when it has 6 correct digits or more; only the 89
-coefficients that are not zero are scored. scipy.interpolate.approximate_taylor_polynomial is
-given `scale` = half the true radius (at most 1), which it cannot find itself; mpmath.taylor
+coefficients that are not zero are scored. scipy.interpolate.approximate_taylor_polynomial gets
+`scale` = 0.05 on every problem, its best on this set of 0.01, 0.05, 0.1, 0.2, 0.5 and 1 (52 right
+against 23 with half the true radius, 13 with 1); mpmath.taylor
 differentiates a double-precision function at its own precision. The radius of the fixed module
 is its radius_of_convergence of its own coefficients. Time per call is a median of repeated
 calls in this run.
@@ -27,6 +28,7 @@ from precise_taylor_problems import MODULES, PROBLEMS, TERMS, exact
 
 RIGHT = 6.0
 REPEATS = 5
+SCIPY_SCALE = 0.05
 
 
 def seconds_per_call(call):
@@ -44,11 +46,10 @@ def ours(f, a):
         return precise.taylor(f, a, TERMS)
 
 
-def scipy_coefficients(f, a, radius):
-    scale = 0.5 * min(radius, 1.0)
+def scipy_coefficients(f, a):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        polynomial = approximate_taylor_polynomial(f, a, TERMS - 1, scale)
+        polynomial = approximate_taylor_polynomial(f, a, TERMS - 1, SCIPY_SCALE)
     # poly1d holds the highest power first and drops leading zeros.
     return (list(polynomial.coeffs)[::-1] + [0.0] * TERMS)[:TERMS]
 
@@ -91,7 +92,7 @@ def run():
         estimate = ours(f, a)
         found = {
             "ours": list(estimate.coefficients),
-            "scipy": guarded(lambda: scipy_coefficients(vectorized, a, radius)),
+            "scipy": guarded(lambda: scipy_coefficients(vectorized, a)),
             "fixed": guarded(lambda: orvane.taylor(f, a, TERMS)),
             "mpmath": guarded(lambda: mpmath.taylor(f, a, TERMS - 1)),
         }
@@ -104,7 +105,7 @@ def run():
         if not within_quarter(estimate.radius, radius):
             radius_misses.append(f"{name} at {a:g}")
         ours_time = seconds_per_call(lambda: ours(f, a))
-        scipy_time = seconds_per_call(lambda: scipy_coefficients(vectorized, a, radius))
+        scipy_time = seconds_per_call(lambda: scipy_coefficients(vectorized, a))
         rows.append([
             name, f"{a:g}", source,
             digits_text(digits["ours"]), f"{min(digits['ours']):.1f}",

@@ -589,16 +589,23 @@ double radius_of_convergence(const Coefficients& c) {
     }
     std::vector<double> u;
     std::vector<double> y;
-    bool positive = true;
-    bool negative = true;
+    std::vector<double> ratios;
     for (const int k : ks) {
         if (usable(k - step)) {
-            const double q = at(k) / at(k - step);
-            positive = positive && q > 0.0;
-            negative = negative && q < 0.0;
+            ratios.push_back(at(k) / at(k - step));
             u.push_back(1.0 / k);
-            y.push_back(std::abs(q));
         }
+    }
+    // The sign pattern of the last ratios only: the first ones may still carry farther
+    // singularities' terms (the gamma function about 2).
+    if (ratios.size() > fit_window) {
+        ratios.erase(ratios.begin(), ratios.end() - static_cast<std::ptrdiff_t>(fit_window));
+        u.erase(u.begin(), u.end() - static_cast<std::ptrdiff_t>(fit_window));
+    }
+    const bool positive = std::all_of(ratios.begin(), ratios.end(), [](double q) { return q > 0.0; });
+    const bool negative = std::all_of(ratios.begin(), ratios.end(), [](double q) { return q < 0.0; });
+    for (const double q : ratios) {
+        y.push_back(std::abs(q));
     }
     double power = step;
     if (!(positive || negative) || u.size() < 3) {
