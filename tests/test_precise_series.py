@@ -54,6 +54,16 @@ def test_coefficients_are_within_their_errors_and_the_radius_within_a_quarter(f,
         assert t.radius == pytest.approx(radius, rel=0.25)
 
 
+@pytest.mark.parametrize(
+    "f, a, radius",
+    [(math.gamma, 2.0, 2.0), (math.atan, 1.0, math.sqrt(2)), (lambda x: 1 / (x * x + 0.01), 0.0, 0.1)],
+    ids=["gamma about 2 (came out entire)", "atan about 1 (vanishing c_4, c_8)", "poles at +-0.1i"],
+)
+def test_radius_where_early_ratios_mislead_or_coefficients_vanish(f, a, radius):
+    with tolerating_shortfall():
+        assert taylor(f, a).radius == pytest.approx(radius, rel=0.25)
+
+
 def test_an_entire_function_meets_the_default_tolerance_without_warning():
     t = taylor(math.exp, 0.0, 10)
     assert t.converged and t.radius == math.inf
