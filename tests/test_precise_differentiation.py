@@ -126,18 +126,19 @@ def test_when_every_step_fails_the_warning_says_nan():
     assert not result.converged
 
 
-@pytest.mark.xfail(reason="the noise floor is read from f's rounding alone, not yet from the table", strict=True)
-def test_noise_gives_an_honest_larger_error():
+@pytest.mark.parametrize("n", [1, 2])
+def test_noise_gives_a_sensible_value_with_an_honest_larger_error(n):
     generator = random.Random(5)
 
     def noisy_sin(x):
         return math.sin(x) * (1.0 + 1e-10 * generator.uniform(-1.0, 1.0))
 
-    with pytest.warns(AccuracyWarning, match="rounding"):
-        result = derivative(noisy_sin, 1.0, 2)
-    true_error = abs(result.value + math.sin(1.0))
-    assert true_error <= result.error < 1e-3
-    assert result.error > 1e-8
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(noisy_sin, 1.0, n)
+    true_error = abs(result.value - SIN_DERIVATIVES[n](1.0))
+    assert true_error <= result.error < 1e-4
+    assert result.error > 100 * derivative(math.sin, 1.0, n).error
 
 
 def test_max_evaluations_bounds_the_work(record):

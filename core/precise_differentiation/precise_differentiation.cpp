@@ -94,9 +94,11 @@ struct Stencil {
     double widest() const { return std::ldexp(1.0, magnitudes - 1); }
 };
 
-struct Entry {
+// An entry of the extrapolation table.
+struct Cell {
     double value;
-    double noise;  // rounding carried from f's values
+    double spread;  // Ridders' error: the larger difference from its two parents
+    double noise;   // rounding carried from f's values, one unit in the last place each
 };
 
 struct Best {
@@ -215,7 +217,7 @@ private:
 
     // The basic quotient of step k (offsets up to 2^(m-1) h, h = 2^(top-k))
     // with its rounding; value NaN if a value is not finite.
-    Entry quotient(int top, std::size_t k) const {
+    Cell quotient(int top, std::size_t k) const {
         double sum = 0.0;
         double magnitude = 0.0;
         std::size_t w = 0;
@@ -236,17 +238,25 @@ private:
         const int scale = -n_ * (top - static_cast<int>(k));
         const double value = std::ldexp(sum, scale);
         if (!finite || !std::isfinite(value)) {
-            return {not_a_number, infinity};
+            return {not_a_number, infinity, infinity};
         }
-        return {value, epsilon * (std::ldexp(magnitude, scale) + std::fabs(value))};
+        return {value, infinity, epsilon * (std::ldexp(magnitude, scale) + std::fabs(value))};
     }
 
     Outcome sequence(int top, bool may_widen) {
+        const Best before = best_;
+        const Outcome outcome = walk(top, may_widen);
+        rescore(before);
+        return outcome;
+    }
+
+    // Halves the step from 2^top until a stop; every entry goes into table_.
+    Outcome walk(int top, bool may_widen) {
         levels_done_ = 0;
         center_done_ = false;
         level_values_.clear();
-        std::vector<Entry> previous;
-        std::vector<Entry> row;
+        table_.clear();
+        best_row_ = 0;
         int met = 0;
         int failing = 0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(max_steps); ++k) {
@@ -258,26 +268,31 @@ private:
                 && !evaluate(top, k, options_.steps_per_batch)) {
                 return {Stop::budget, no_failure};
             }
-            const Entry basic = quotient(top, k);
+            const Cell basic = quotient(top, k);
             if (std::isnan(basic.value)) {
                 return {Stop::exhausted, step};
             }
             if (k == 0 && may_widen && basic.noise > drowned * std::fabs(basic.value)) {
                 return {Stop::exhausted, widen};
             }
-            row.assign(1, basic);
+            table_.emplace_back(1, basic);
+            std::vector<Cell>& row = table_.back();
             bool improved = false;
-            for (std::size_t j = 1; j <= stencil_.columns && j <= previous.size(); ++j) {
-                const double q = std::ldexp(1.0, stencil_.power * static_cast<int>(j)) - 1.0;
-                const Entry& finer = row[j - 1];
-                const Entry& coarser = previous[j - 1];
-                const double value = finer.value + (finer.value - coarser.value) / q;
-                const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
-                row.push_back({value, noise});
-                const double error = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value)) + 2.0 * noise;
-                if (error < best_.error) {
-                    best_ = {value, error};
-                    improved = true;
+            if (k > 0) {
+                const std::vector<Cell>& previous = table_[k - 1];
+                for (std::size_t j = 1; j <= stencil_.columns && j <= previous.size(); ++j) {
+                    const double q = std::ldexp(1.0, stencil_.power * static_cast<int>(j)) - 1.0;
+                    const Cell& finer = row[j - 1];
+                    const Cell& coarser = previous[j - 1];
+                    const double value = finer.value + (finer.value - coarser.value) / q;
+                    const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
+                    const double spread = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value));
+                    row.push_back({value, spread, noise});
+                    if (spread + 2.0 * noise < best_.error) {
+                        best_ = {value, spread + 2.0 * noise};
+                        best_row_ = k;
+                        improved = true;
+                    }
                 }
             }
             failing = improved || k < 2 ? 0 : failing + 1;
@@ -290,10 +305,38 @@ private:
             if (failing >= failing_steps && best_.error < settled * std::fabs(best_.value)) {
                 return {Stop::floor, no_failure};
             }
-            previous.swap(row);
             last_basic_ = basic.value;
         }
         return {Stop::floor, no_failure};
+    }
+
+    // The rows after the best one failed to improve on it: their spreads
+    // are f's noise, not truncation, and measure it. Where that noise is
+    // above f's rounding, the entries are scored again with it, so that the
+    // winner and its error account for the noise actually seen.
+    void rescore(const Best& before) {
+        double ratio = 1.0;
+        for (std::size_t k = best_row_ + 1; k < table_.size(); ++k) {
+            double row_ratio = infinity;
+            for (std::size_t j = 1; j < table_[k].size(); ++j) {
+                row_ratio = std::min(row_ratio, table_[k][j].spread / table_[k][j].noise);
+            }
+            if (std::isfinite(row_ratio)) {
+                ratio = std::max(ratio, row_ratio);
+            }
+        }
+        if (ratio <= 1.0) {
+            return;
+        }
+        best_ = before;
+        for (const std::vector<Cell>& row : table_) {
+            for (std::size_t j = 1; j < row.size(); ++j) {
+                const double error = row[j].spread + 2.0 * ratio * row[j].noise;
+                if (error < best_.error) {
+                    best_ = {row[j].value, error};
+                }
+            }
+        }
     }
 
     Estimate result(Stop stop) const {
@@ -332,6 +375,8 @@ private:
     bool saw_non_finite_ = false;
     double last_basic_ = not_a_number;
     Best best_;
+    std::vector<std::vector<Cell>> table_;  // the current sequence's rows
+    std::size_t best_row_ = 0;
 };
 
 }  // namespace

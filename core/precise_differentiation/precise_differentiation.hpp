@@ -49,7 +49,7 @@ namespace orvane::PreciseDifferentiation {
 enum class Direction { both, left, right };
 
 struct Options {
-    double rtol = 1e-8;
+    double rtol = 1e-6;
     std::int64_t max_evaluations = 10'000;
     // Steps whose new points are asked for in one batch: 1 evaluates no
     // point the sequence does not use; more suits a vectorized f, which

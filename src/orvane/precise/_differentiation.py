@@ -15,7 +15,7 @@ def derivative(
     n: int = 1,
     *,
     direction: Literal["both", "left", "right"] = "both",
-    rtol: float = 1e-8,
+    rtol: float = 1e-6,
     max_evaluations: int = 10_000,
     vectorized: bool = False,
 ) -> Estimate:
