@@ -43,9 +43,7 @@ class Counted:
 
 
 def ours(f, x, n):
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
-        e = orvane.precise.derivative(f, x, n)
+    e = orvane.precise.derivative(f, x, n)
     return e.value, e.error
 
 
@@ -108,7 +106,8 @@ def measure(verbose):
                     value, error = call(counted, x, n)
                     seconds = seconds_per_call(call, f, x, n)
                 digits = correct_digits(value, truth)
-                bounded = abs(value - truth) <= error if not math.isnan(error) else None
+                # The fixed derivative reports no error; a peer's NaN error bounds nothing.
+                bounded = None if call is fixed_derivative else abs(value - truth) <= error
                 rows[name][n].append((digits, counted.points, seconds, bounded))
                 if verbose:
                     print(f"{name_of_f:40} x={x:<8g} n={n} {name:32} {digits:5.1f} digits "

@@ -111,7 +111,12 @@ enum class Stop { converged, floor, budget, exhausted };
 class Sequence {
 public:
     Sequence(const BatchFunction& f, double x, int n, const Stencil& stencil, const Options& options)
-        : f_(f), x_(x), n_(n), stencil_(stencil), options_(options) {}
+        : f_(f), x_(x), n_(n), stencil_(stencil), options_(options) {
+        table_.reserve(24 * (stencil.columns + 1));
+        points_.reserve(64);
+        values_.reserve(64);
+        level_values_.reserve(2 * (static_cast<std::size_t>(max_steps + stencil.magnitudes) + options.steps_per_batch));
+    }
 
     Estimate run() {
         const double x_scale = std::fabs(x_);
@@ -144,6 +149,10 @@ public:
 
 private:
     static constexpr int no_failure = std::numeric_limits<int>::min();
+
+    std::size_t width(std::size_t k) const { return std::min(k, stencil_.columns) + 1; }
+    Cell* cells(std::size_t k) { return table_.data() + k * (stencil_.columns + 1); }
+    const Cell* cells(std::size_t k) const { return table_.data() + k * (stencil_.columns + 1); }
     static constexpr int widen = std::numeric_limits<int>::max();
 
     struct Outcome {
@@ -165,8 +174,8 @@ private:
     // in the last place of x (power-of-two steps at least 16 of x's units
     // are exact) and the quotient's division by step^n stays finite.
     bool usable_step(double step) const {
-        const double x_unit = std::nextafter(std::fabs(x_), infinity) - std::fabs(x_);
-        return step >= 16.0 * x_unit && std::isfinite(std::pow(step, -n_));
+        const double x_unit = x_ == 0.0 ? 0.0 : std::ldexp(1.0, std::ilogb(x_) - std::numeric_limits<double>::digits + 1);
+        return step >= 16.0 * x_unit && std::ilogb(step) * -n_ < std::numeric_limits<double>::max_exponent;
     }
 
     double point(std::size_t level, int top, int side) const {
@@ -256,6 +265,7 @@ private:
         center_done_ = false;
         level_values_.clear();
         table_.clear();
+        rows_ = 0;
         best_row_ = 0;
         int met = 0;
         int failing = 0;
@@ -275,19 +285,21 @@ private:
             if (k == 0 && may_widen && basic.noise > drowned * std::fabs(basic.value)) {
                 return {Stop::exhausted, widen};
             }
-            table_.emplace_back(1, basic);
-            std::vector<Cell>& row = table_.back();
+            table_.resize((k + 1) * (stencil_.columns + 1));
+            Cell* row = cells(k);
+            const Cell* const previous = k > 0 ? cells(k - 1) : nullptr;
+            row[0] = basic;
+            rows_ = k + 1;
             bool improved = false;
             if (k > 0) {
-                const std::vector<Cell>& previous = table_[k - 1];
-                for (std::size_t j = 1; j <= stencil_.columns && j <= previous.size(); ++j) {
+                for (std::size_t j = 1; j < width(k); ++j) {
                     const double q = std::ldexp(1.0, stencil_.power * static_cast<int>(j)) - 1.0;
                     const Cell& finer = row[j - 1];
                     const Cell& coarser = previous[j - 1];
                     const double value = finer.value + (finer.value - coarser.value) / q;
                     const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
                     const double spread = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value));
-                    row.push_back({value, spread, noise});
+                    row[j] = {value, spread, noise};
                     if (spread + 2.0 * noise < best_.error) {
                         best_ = {value, spread + 2.0 * noise};
                         best_row_ = k;
@@ -316,10 +328,10 @@ private:
     // winner and its error account for the noise actually seen.
     void rescore(const Best& before) {
         double ratio = 1.0;
-        for (std::size_t k = best_row_ + 1; k < table_.size(); ++k) {
+        for (std::size_t k = best_row_ + 1; k < rows_; ++k) {
             double row_ratio = infinity;
-            for (std::size_t j = 1; j < table_[k].size(); ++j) {
-                row_ratio = std::min(row_ratio, table_[k][j].spread / table_[k][j].noise);
+            for (std::size_t j = 1; j < width(k); ++j) {
+                row_ratio = std::min(row_ratio, cells(k)[j].spread / cells(k)[j].noise);
             }
             if (std::isfinite(row_ratio)) {
                 ratio = std::max(ratio, row_ratio);
@@ -329,11 +341,12 @@ private:
             return;
         }
         best_ = before;
-        for (const std::vector<Cell>& row : table_) {
-            for (std::size_t j = 1; j < row.size(); ++j) {
-                const double error = row[j].spread + 2.0 * ratio * row[j].noise;
+        for (std::size_t k = 1; k < rows_; ++k) {
+            for (std::size_t j = 1; j < width(k); ++j) {
+                const Cell& cell = cells(k)[j];
+                const double error = cell.spread + 2.0 * ratio * cell.noise;
                 if (error < best_.error) {
-                    best_ = {row[j].value, error};
+                    best_ = {cell.value, error};
                 }
             }
         }
@@ -375,7 +388,9 @@ private:
     bool saw_non_finite_ = false;
     double last_basic_ = not_a_number;
     Best best_;
-    std::vector<std::vector<Cell>> table_;  // the current sequence's rows
+    // The current sequence's table, row k at k * (columns + 1), width(k) cells.
+    std::vector<Cell> table_;
+    std::size_t rows_ = 0;
     std::size_t best_row_ = 0;
 };
 
