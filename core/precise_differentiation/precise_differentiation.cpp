@@ -19,14 +19,14 @@ constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
 // let the extrapolation reach high order before rounding grows.
 constexpr double reach = 0.5;
 // A first step scaled to a small |x| whose quotient's rounding is above
-// this relative size is too small for f: its scale is 1, not x's.
+// this relative size is too small for f: its scale is 1, not x's. Above
+// the fifth order the size grows 100-fold per order, as the digits an
+// order can keep fall; widening there would cross singularities near x
+// that the few usable steps of a high order cannot resolve.
 constexpr double drowned = 1e-12;
+constexpr int drowned_orders = 5;
 // After a non-finite value, the sequence restarts this much smaller.
 constexpr int restart_shrink_exponent = 2;
-// Steps that must confirm an estimate that meets rtol (the error of an
-// entry is measured against its parents, so one more step usually gains
-// several digits at the cost of two points).
-constexpr int confirming_steps = 2;
 // Steps in a row that fail to improve the best estimate, once it has
 // settled to this relative error, mark the noise floor of f's values.
 constexpr int failing_steps = 3;
@@ -106,7 +106,7 @@ struct Best {
     double error = infinity;
 };
 
-enum class Stop { converged, floor, budget, exhausted };
+enum class Stop { floor, budget, exhausted };
 
 class Sequence {
 public:
@@ -267,7 +267,6 @@ private:
         table_.clear();
         rows_ = 0;
         best_row_ = 0;
-        int met = 0;
         int failing = 0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(max_steps); ++k) {
             const int step = top - static_cast<int>(k);
@@ -282,7 +281,7 @@ private:
             if (std::isnan(basic.value)) {
                 return {Stop::exhausted, step};
             }
-            if (k == 0 && may_widen && basic.noise > drowned * std::fabs(basic.value)) {
+            if (k == 0 && may_widen && basic.noise > drowned * std::pow(100.0, std::max(0, n_ - drowned_orders)) * std::fabs(basic.value)) {
                 return {Stop::exhausted, widen};
             }
             table_.resize((k + 1) * (stencil_.columns + 1));
@@ -308,9 +307,6 @@ private:
                 }
             }
             failing = improved || k < 2 ? 0 : failing + 1;
-            if (best_.error <= options_.rtol * std::fabs(best_.value) && ++met > confirming_steps) {
-                return {Stop::converged, no_failure};
-            }
             if (std::ldexp(basic.noise, n_) >= best_.error) {
                 return {Stop::floor, no_failure};
             }

@@ -30,18 +30,24 @@
 //
 // The error estimate of an entry is Ridders': the larger of its
 // differences from the two entries it was extrapolated from, plus twice
-// the rounding error that the table carries over from f's values (taken
-// as one unit in the last place of each value). It bounds the true error
-// when the extrapolation has entered its asymptotic range, which it
-// normally has by the time the estimate is small; it can be too small
-// when f has a singularity closer to x than the steps could resolve, or
-// when f's values are noisier than one unit in the last place and the
-// noise happens to cancel at two successive steps. The sequence stops
-// once the estimate meets rtol and two more steps confirm it, or when the
-// rounding of the next step alone would exceed the best estimate so far,
-// or when three steps in a row fail to improve a settled estimate (the
-// noise floor of f's values), or when the budget is spent. Falling short
-// of rtol is reported as a shortfall: roundoff (the noise floor came
+// the rounding error that the table carries over from f's values (one unit
+// in the last place of each value, or the noise that the table shows when
+// it is larger: steps after the best one that fail to improve on it are
+// dominated by f's noise, and their differences measure it; the table is
+// then scored again with that noise). The estimate bounds the true error
+// once the extrapolation has entered its asymptotic range, which it
+// normally has by the time the estimate is small. It can be too small when
+// f has a singularity closer to x than the first steps (the extrapolation
+// of values far from their Taylor series can agree by chance, most often
+// at orders above 6, whose few usable steps leave little to compare), or
+// when f's noise is near its rounding and happens to cancel.
+//
+// The steps halve until the rounding of the next step alone would exceed
+// the best estimate so far, or three steps in a row fail to improve a
+// settled estimate (the noise floor of f's values), or after 60 halvings
+// (a value tending to 0, as a one-sided limit of sqrt does), or the budget
+// is spent; rtol only decides whether the result counts as converged. Falling
+// short of it is reported as a shortfall: roundoff (the noise floor came
 // first), divergence (nothing settled: a jump, a pole, a kink at x),
 // not_a_number (no step gave finite values), budget.
 namespace orvane::PreciseDifferentiation {

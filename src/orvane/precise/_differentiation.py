@@ -23,11 +23,12 @@ def derivative(
 
     The routine picks its steps: difference quotients at steps halving from about |x| / 2 (or
     1/2 near zero), extrapolated to step zero (Ridders' method, on power-of-two stencils with
-    Fornberg's weights); the entry with the smallest error estimate wins. It stops when the
-    error estimate meets ``rtol`` relative to the value and two more steps confirm it, or when
-    the rounding or noise in f's values grows past the best estimate. ``error`` is the larger
-    difference from the two entries the winner was extrapolated from, plus the rounding it
-    carries from f's values: a realistic bound, not a guaranteed one.
+    Fornberg's weights); the entry with the smallest error estimate wins. The steps halve until
+    the rounding or noise in f's values outgrows the best estimate, typically 13 to 17
+    evaluations for orders 1 to 4. ``error`` is the larger difference from the two entries the
+    winner was extrapolated from, plus the rounding or noise it carries from f's values: a
+    realistic bound, not a guaranteed one. ``rtol`` is the relative error that counts as
+    converged; the result is usually far better than the default asks.
 
     ``direction="left"`` or ``"right"`` evaluates f only on that side of x, never at x itself
     (for x at the edge of f's domain); n = 0 then gives the limit of f from that side. With
