@@ -11,7 +11,10 @@ Sources:
 - Gander-Gautschi: W. Gander and W. Gautschi (2000), "Adaptive quadrature - revisited",
   BIT 40: four of their test integrals not already in Kahaner's set.
 - BJL: D. H. Bailey, K. Jeyabalan and X. S. Li (2005), "A comparison of three high-precision
-  quadrature schemes", Experimental Mathematics 14: their 15 integrals.
+  quadrature schemes", Experimental Mathematics 14: their integrals on finite and infinite
+  ranges (14 of them; the oscillatory one that needs a special transformation is left out).
+- Pitfalls: integrals that users of other integrators report as wrong or refused: raw
+  end-point singularities, an integrand zero at the first nodes, a narrow peak in a wide range.
 - Genz: A. Genz (1984), "Testing multidimensional integration routines", in Tools, Methods
   and Languages for Scientific and Engineering Computation: his six families in one dimension.
 - Lyness-Kaganove: J. N. Lyness and J. J. Kaganove (1976), "Comments on the nature of
@@ -90,7 +93,7 @@ def _gander_gautschi():
         ("1/(1 + 100 x^2) on [-1, 1]", lambda x: 1.0 / (1.0 + 100.0 * x * x), -1.0, 1.0, lambda: mp.atan(10) / 5),
         ("|x - 1/3| on [0, 1]", lambda x: abs(x - 1.0 / 3.0), 0.0, 1.0,
          lambda: (mp.mpf(1) / 3) ** 2 / 2 + (mp.mpf(2) / 3) ** 2 / 2 + 0 * mp.mpf(0)),
-        ("x^(1/4) (1 - x)^(1/4)... sqrt(1 - x^2) on [-1, 1]", lambda x: math.sqrt(1.0 - x * x), -1.0, 1.0,
+        ("sqrt(1 - x^2) on [-1, 1]", lambda x: math.sqrt(1.0 - x * x), -1.0, 1.0,
          lambda: mp.pi / 2),
     ]
 
@@ -114,7 +117,19 @@ def _bailey_jeyabalan_li():
         ("e^-t/sqrt(t) on [0, inf)", lambda t: math.exp(-t) / math.sqrt(t), 0.0, math.inf, lambda: mp.sqrt(mp.pi)),
         ("e^(-t^2/2) on [0, inf)", lambda t: math.exp(-t * t / 2.0), 0.0, math.inf, lambda: mp.sqrt(mp.pi / 2)),
         ("e^-t cos t on [0, inf)", lambda t: math.exp(-t) * math.cos(t), 0.0, math.inf, lambda: mp.mpf(1) / 2),
-        ("log(1 - t)/t... ... on [0, 1]", lambda t: math.log1p(-t) / t, 0.0, 1.0, lambda: -mp.pi**2 / 6),
+    ]
+
+
+def _peers_pitfalls():
+    def normal(x):
+        return math.exp(-0.5 * x * x) / math.sqrt(2.0 * math.pi)
+
+    return [
+        ("log(1 - x)/x on [0, 1]", lambda x: math.log(1.0 - x) / x, 0.0, 1.0, lambda: -mp.pi**2 / 6),
+        ("x^-0.9 on [0, 1]", lambda x: x**-0.9, 0.0, 1.0, lambda: mp.mpf(10)),
+        ("sin(2x)^2 on [0, 2 pi], zero at the first nodes", lambda x: math.sin(2.0 * x) ** 2, 0.0, 2.0 * pi,
+         lambda: mp.pi),
+        ("normal density on [-1000, 0.5]", normal, -1000.0, 0.5, lambda: mp.ncdf(mp.mpf("0.5"))),
     ]
 
 
@@ -159,6 +174,7 @@ SETS = {
     "BJL": _bailey_jeyabalan_li,
     "Genz": _genz,
     "Lyness-Kaganove": _lyness_kaganove,
+    "Pitfalls": _peers_pitfalls,
 }
 
 

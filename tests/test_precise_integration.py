@@ -177,7 +177,7 @@ def test_the_vectorized_path_agrees_with_the_scalar_one():
     assert vectorized.evaluations == scalar.evaluations
     assert vectorized.value == pytest.approx(scalar.value, rel=1e-15)
     assert vectorized.error == pytest.approx(scalar.error, rel=1e-6)
-    assert batches[:2] == [(21,), (21,)] and set(batches[2:]) == {(42,)}
+    assert set(batches) == {(42,)}  # the first step: both pieces of [0, 1] and [1, inf) at once
 
 
 LIBM = ctypes.CDLL(ctypes.util.find_library("m"))

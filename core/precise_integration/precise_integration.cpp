@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -61,7 +62,21 @@ struct Interval {
     std::size_t depth = 0;  // bisections since the piece
 };
 
-bool operator<(const Interval& left, const Interval& right) { return left.error < right.error; }
+// An interval to evaluate: [lo, hi] in the parameter of a piece.
+struct Span {
+    std::size_t piece;
+    double lo;
+    double hi;
+    std::size_t depth;
+};
+
+// An interval's place in the heap of its depth.
+struct Entry {
+    double error;
+    std::uint32_t index;
+};
+
+bool operator<(const Entry& left, const Entry& right) { return left.error < right.error; }
 
 // The rule's nodes on [lo, hi], in increasing t.
 std::array<double, rule_size> nodes_on(double lo, double hi) {
@@ -109,7 +124,8 @@ Interval apply_rule(double lo, double hi, const double* g) {
     deviation *= half;
     double error = std::fabs((kronrod - gauss) * half);
     if (deviation != 0.0 && error != 0.0) {
-        error = deviation * std::min(1.0, std::pow(200.0 * error / deviation, 2.0));
+        const double scaled = 200.0 * error / deviation;
+        error = deviation * std::min(1.0, scaled * scaled);
     }
     if (result.magnitude > std::numeric_limits<double>::min() / (50.0 * eps)) {
         error = std::max(50.0 * eps * result.magnitude, error);
@@ -245,15 +261,18 @@ public:
     Estimate run();
 
 private:
-    // Evaluates the rule on each [lo, hi] of `spans` (all of one piece), in
-    // order, in one batch. Empty when a node would reach an end of the piece
-    // or not be finite: such an interval is too small to split.
-    std::optional<std::vector<Interval>> evaluate(std::size_t piece, const std::vector<std::array<double, 2>>& spans,
-                                                  std::size_t depth);
-    void add(const Interval& interval);
+    // Appends the rule's nodes on `span` to the batch, unless one would
+    // reach an end of the piece or not be finite (the interval is then too
+    // small to split, and nothing is appended).
+    bool stage(const Span& span);
+    // Evaluates f at the staged nodes in one batch and applies the rule to
+    // each staged span, in order, into fresh_.
+    void evaluate_staged();
+    // Puts an interval in the sums and the heap of its depth, at pool slot `index`.
+    void add(const Interval& interval, std::uint32_t index);
     void remove(const Interval& interval);
-    // The interval with the largest error among those at most `depth`
-    // bisections deep that can still be split.
+    // The depth whose heap holds the interval with the largest error among
+    // those at most `depth` bisections deep.
     std::optional<std::size_t> largest(std::size_t depth) const;
     double tolerance(double value) const {
         return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude_});
@@ -263,40 +282,46 @@ private:
     std::vector<Piece> pieces_;
     Options options_;
 
-    std::vector<std::vector<Interval>> levels_;  // a max-heap by error per depth
+    std::vector<Interval> pool_;              // every interval not bisected
+    std::vector<std::vector<Entry>> levels_;  // a max-heap by error per depth, of those that can be split
     std::vector<double> level_errors_;
-    std::vector<Interval> final_;  // too small to split
     double area_ = 0.0;
     double error_sum_ = 0.0;
     double magnitude_ = 0.0;
     std::int64_t evaluations_ = 0;
     Shortfall stop_ = Shortfall::none;
 
+    std::vector<Span> staged_;
+    std::vector<double> parameters_;
     std::vector<double> points_;
     std::vector<double> values_;
+    std::vector<Interval> fresh_;
 };
 
-std::optional<std::vector<Interval>> Integrator::evaluate(std::size_t piece_index,
-                                                          const std::vector<std::array<double, 2>>& spans,
-                                                          std::size_t depth) {
-    const Piece& piece = pieces_[piece_index];
-    std::vector<std::array<double, rule_size>> parameters;
-    points_.clear();
-    for (const auto& span : spans) {
-        parameters.push_back(nodes_on(span[0], span[1]));
-        for (double t : parameters.back()) {
-            const double x = piece.x(t);
-            if (!(x > piece.a && x < piece.b) || !std::isfinite(x) || !(t > span[0] && t < span[1])) {
-                return std::nullopt;
-            }
-            points_.push_back(x);
+bool Integrator::stage(const Span& span) {
+    const Piece& piece = pieces_[span.piece];
+    const std::array<double, rule_size> t = nodes_on(span.lo, span.hi);
+    std::array<double, rule_size> x{};
+    for (std::size_t k = 0; k < rule_size; ++k) {
+        x[k] = piece.x(t[k]);
+        if (!(x[k] > piece.a && x[k] < piece.b) || !std::isfinite(x[k]) || !(t[k] > span.lo && t[k] < span.hi)) {
+            return false;
         }
     }
+    parameters_.insert(parameters_.end(), t.begin(), t.end());
+    points_.insert(points_.end(), x.begin(), x.end());
+    staged_.push_back(span);
+    return true;
+}
+
+void Integrator::evaluate_staged() {
     values_.resize(points_.size());
     f_(points_.data(), values_.data(), points_.size());
     evaluations_ += static_cast<std::int64_t>(points_.size());
-    std::vector<Interval> intervals;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
+    fresh_.clear();
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+        const Span& span = staged_[i];
+        const Piece& piece = pieces_[span.piece];
         std::array<double, rule_size> g{};
         for (std::size_t k = 0; k < rule_size; ++k) {
             const double value = values_[i * rule_size + k];
@@ -305,17 +330,24 @@ std::optional<std::vector<Interval>> Integrator::evaluate(std::size_t piece_inde
             } else if (std::isinf(value) && stop_ == Shortfall::none) {
                 stop_ = Shortfall::divergence;
             }
-            g[k] = piece.integrand(value, parameters[i][k]);
+            g[k] = piece.integrand(value, parameters_[i * rule_size + k]);
         }
-        Interval interval = apply_rule(spans[i][0], spans[i][1], g.data());
-        interval.piece = piece_index;
-        interval.depth = depth;
-        intervals.push_back(interval);
+        Interval interval = apply_rule(span.lo, span.hi, g.data());
+        interval.piece = span.piece;
+        interval.depth = span.depth;
+        fresh_.push_back(interval);
     }
-    return intervals;
+    staged_.clear();
+    parameters_.clear();
+    points_.clear();
 }
 
-void Integrator::add(const Interval& interval) {
+void Integrator::add(const Interval& interval, std::uint32_t index) {
+    if (index == pool_.size()) {
+        pool_.push_back(interval);
+    } else {
+        pool_[index] = interval;
+    }
     area_ += interval.value;
     error_sum_ += interval.error;
     magnitude_ += interval.magnitude;
@@ -325,7 +357,7 @@ void Integrator::add(const Interval& interval) {
     }
     level_errors_[interval.depth] += interval.error;
     auto& level = levels_[interval.depth];
-    level.push_back(interval);
+    level.push_back({interval.error, index});
     std::push_heap(level.begin(), level.end());
 }
 
@@ -339,7 +371,7 @@ void Integrator::remove(const Interval& interval) {
 std::optional<std::size_t> Integrator::largest(std::size_t depth) const {
     std::optional<std::size_t> found;
     for (std::size_t d = 0; d < levels_.size() && d <= depth; ++d) {
-        if (!levels_[d].empty() && (!found || levels_[*found].front().error < levels_[d].front().error)) {
+        if (!levels_[d].empty() && (!found || levels_[*found].front() < levels_[d].front())) {
             found = d;
         }
     }
@@ -349,14 +381,12 @@ std::optional<std::size_t> Integrator::largest(std::size_t depth) const {
 Estimate Integrator::run() {
     for (std::size_t p = 0; p < pieces_.size(); ++p) {
         const bool finite = pieces_[p].map == Map::identity;
-        const double lo = finite ? pieces_[p].a : 0.0;
-        const double hi = finite ? pieces_[p].b : 1.0;
-        const auto whole = evaluate(p, {{lo, hi}}, 0);
-        if (!whole) {
-            // A piece too narrow for distinct nodes: its integral is rounding.
-            continue;
-        }
-        add(whole->front());
+        // A piece too narrow for distinct nodes is left out: its integral is rounding.
+        stage({p, finite ? pieces_[p].a : 0.0, finite ? pieces_[p].b : 1.0, 0});
+    }
+    evaluate_staged();
+    for (const Interval& whole : fresh_) {
+        add(whole, static_cast<std::uint32_t>(pool_.size()));
     }
     if (stop_ != Shortfall::none) {
         return {stop_ == Shortfall::not_a_number ? not_a_number : area_, infinity, evaluations_, stop_};
@@ -392,23 +422,28 @@ Estimate Integrator::run() {
             stop_ = Shortfall::roundoff;  // every interval is too small to split
             break;
         }
-        if (evaluations_ + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations) {
+        if (evaluations_ + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations ||
+            pool_.size() == std::numeric_limits<std::uint32_t>::max()) {
             stop_ = Shortfall::budget;
             break;
         }
         auto& heap = levels_[*level];
         std::pop_heap(heap.begin(), heap.end());
-        const Interval parent = heap.back();
+        const std::uint32_t slot = heap.back().index;
         heap.pop_back();
+        const Interval parent = pool_[slot];
         const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
         const double width = parent.hi - parent.lo;
         const bool splittable = width > 200.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)) &&
-                                width > 1000.0 * std::numeric_limits<double>::min();
-        auto children =
-            splittable ? evaluate(parent.piece, {{parent.lo, mid}, {mid, parent.hi}}, parent.depth + 1) : std::nullopt;
-        if (!children) {
-            // Its nodes would no longer be distinct, or would reach an end.
-            final_.push_back(parent);
+                                width > 1000.0 * std::numeric_limits<double>::min() &&
+                                stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
+                                stage({parent.piece, mid, parent.hi, parent.depth + 1});
+        if (!splittable) {
+            // Its nodes would no longer be distinct, or would reach an end:
+            // it stays in the pool, out of the heaps.
+            staged_.clear();
+            parameters_.clear();
+            points_.clear();
             if (parent.depth == 0) {
                 --unsplit;  // a piece so narrow that its integral is rounding
                 continue;
@@ -416,22 +451,29 @@ Estimate Integrator::run() {
             stop_ = Shortfall::roundoff;
             break;
         }
+        evaluate_staged();
         ++bisections;
         remove(parent);
-        Interval& left = (*children)[0];
-        Interval& right = (*children)[1];
+        Interval& left = fresh_[0];
+        Interval& right = fresh_[1];
         left.known_lo = parent.known_lo;
         left.known_hi = parent.centre;
         right.known_lo = parent.centre;
         right.known_hi = parent.known_hi;
         distrust(left);
         distrust(right);
-        add(left);
-        add(right);
+        add(left, slot);
+        add(right, static_cast<std::uint32_t>(pool_.size()));
         if (stop_ != Shortfall::none) {
             break;
         }
 
+        if (parent.depth == 0) {
+            if (--unsplit == 0) {
+                table.add(area_);
+            }
+            continue;
+        }
         // Rounding: halves that agree with their parent without shrinking
         // its error, or errors that grow, many times over.
         const double sum = left.value + right.value;
@@ -448,12 +490,6 @@ Estimate Integrator::run() {
         }
         if (consistent_in_extrapolation >= 5) {
             roundoff_in_table = true;
-        }
-        if (parent.depth == 0) {
-            if (--unsplit == 0) {
-                table.add(area_);
-            }
-            continue;
         }
         if (error_sum_ <= tolerance(area_) || extrapolation_off) {
             continue;
@@ -497,13 +533,7 @@ Estimate Integrator::run() {
     // The sum again from its terms, free of the updates' rounding.
     area_ = 0.0;
     error_sum_ = 0.0;
-    for (const auto& heap : levels_) {
-        for (const Interval& interval : heap) {
-            area_ += interval.value;
-            error_sum_ += interval.error;
-        }
-    }
-    for (const Interval& interval : final_) {
+    for (const Interval& interval : pool_) {
         area_ += interval.value;
         error_sum_ += interval.error;
     }

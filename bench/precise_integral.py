@@ -1,0 +1,242 @@
+"""orvane.precise.integral against scipy.integrate.quad, scipy.integrate.tanhsinh and mpmath.quad
+on the published test integrals of bench/precise_integral_problems.py, in one run.
+
+Every contender runs at its default tolerance and gets the raw integrand: no guard at a
+singular end, infinite ranges as given, no breakpoints. orvane, scipy.integrate.quad and
+mpmath.quad get the plain Python function (mpmath calls it with its own numbers, which
+``math`` turns into floats); scipy.integrate.tanhsinh needs an array function and gets the
+same function through ``numpy.vectorize``, as a user without a NumPy form of it would write.
+Digits are correct digits against the exact value (17 for exact), evaluations are calls of
+the function (points, for tanhsinh), time is per call, the mean of repeated calls. "Bound"
+says whether the contender's reported error was at least its true error (mpmath reports
+none). A raised error or a NaN counts as 0 digits.
+
+Two more figures: the cost per evaluation against CPython's own loop over the same points,
+and, with a compiled ctypes sine, how much faster two threads integrate at once than one
+thread doing both integrals.
+
+    python bench/precise_integral.py [--update-docs]
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import math
+import statistics
+import sys
+import threading
+import time
+import warnings
+from pathlib import Path
+
+import mpmath
+import numpy as np
+from scipy import integrate
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from precise_integral_problems import problems  # noqa: E402
+from precise_report import correct_digits, markdown_table, update_docs  # noqa: E402
+
+from orvane.precise import integral  # noqa: E402
+
+TIME_PER_CASE = 0.05  # seconds of repeated calls per contender and problem
+
+
+class Counted:
+    """f, counting the points it is called at (array elements for a vectorized f)."""
+
+    def __init__(self, f):
+        self.f = f
+        self.points = 0
+
+    def __call__(self, x):
+        self.points += getattr(x, "size", 1)
+        return self.f(x)
+
+
+def per_call(call):
+    """The mean time of one call, over repeated calls filling TIME_PER_CASE (one call at least)."""
+    calls, start = 0, time.perf_counter()
+    while True:
+        call()
+        calls += 1
+        elapsed = time.perf_counter() - start
+        if elapsed >= TIME_PER_CASE:
+            return elapsed / calls
+
+
+def ours(f, a, b):
+    result = integral(f, a, b)
+    return result.value, result.error, lambda: integral(f, a, b)
+
+
+def scipy_quad(f, a, b):
+    value, error = integrate.quad(f, a, b)
+    return value, error, lambda: integrate.quad(f, a, b)
+
+
+def scipy_tanhsinh(f, a, b):
+    vectorized = np.vectorize(f, otypes=[float])
+    result = integrate.tanhsinh(vectorized, a, b)
+    return float(result.integral), float(result.error), lambda: integrate.tanhsinh(vectorized, a, b)
+
+
+def mpmath_quad(f, a, b):
+    value = float(mpmath.quad(f, [a, b]))
+    return value, None, lambda: mpmath.quad(f, [a, b])
+
+
+CONTENDERS = {
+    "orvane.precise.integral": ours,
+    "scipy.integrate.quad": scipy_quad,
+    "scipy.integrate.tanhsinh": scipy_tanhsinh,
+    "mpmath.quad": mpmath_quad,
+}
+
+
+def run(problem_list):
+    results = {name: [] for name in CONTENDERS}
+    for _, _, f, a, b, exact in problem_list:
+        for name, contender in CONTENDERS.items():
+            counted = Counted(f)
+            with warnings.catch_warnings(), np.errstate(all="ignore"):
+                warnings.simplefilter("ignore")
+                try:
+                    value, error, call = contender(counted, a, b)
+                    evaluations = counted.points
+                    seconds = per_call(call)
+                except (ArithmeticError, ValueError) as failure:
+                    value, error, evaluations, seconds = math.nan, None, counted.points, math.nan
+                    del failure
+            digits = correct_digits(value, exact)
+            bound = None if error is None else bool(math.isfinite(value) and abs(value - exact) <= error)
+            results[name].append({"digits": digits, "evaluations": evaluations, "seconds": seconds, "bound": bound})
+    return results
+
+
+def summary_rows(results, count):
+    rows = []
+    reference = statistics.median(r["seconds"] for r in results["scipy.integrate.quad"])
+    for name, found in results.items():
+        digits = [r["digits"] for r in found]
+        bounds = [r["bound"] for r in found if r["bound"] is not None]
+        seconds = [r["seconds"] if math.isfinite(r["seconds"]) else math.inf for r in found]
+        median_seconds = statistics.median(seconds)
+        rows.append([
+            name,
+            f"{sum(d >= 10 for d in digits)} of {count}",
+            f"{statistics.median(digits):.1f}",
+            f"{statistics.median(r['evaluations'] for r in found):.0f}",
+            f"{sum(bounds)} of {len(bounds)}" if bounds else "n/a",
+            f"{median_seconds * 1e6:.0f} us",
+            f"{median_seconds / reference:.2f}",
+        ])
+    return rows
+
+
+def behind_scipy(results):
+    """Problems where orvane has more than half a digit fewer than scipy.integrate.quad (capped at 14)."""
+    ours_digits = [r["digits"] for r in results["orvane.precise.integral"]]
+    theirs = [r["digits"] for r in results["scipy.integrate.quad"]]
+    return [i for i, (o, s) in enumerate(zip(ours_digits, theirs)) if min(s, 14.0) - o > 0.5]
+
+
+def per_evaluation_ratio():
+    """orvane's time per evaluation over CPython's loop calling f at the very points it evaluates."""
+    f = math.sin
+    a, b, points = 0.0, 1000.0, list(range(1, 1000))
+    seen = []
+    integral(lambda x: seen.append(x) or f(x), a, b, points=points)
+    ratios = []
+    for _ in range(15):
+        start = time.perf_counter()
+        integral(f, a, b, points=points)
+        middle = time.perf_counter()
+        for x in seen:
+            f(x)
+        end = time.perf_counter()
+        ratios.append((middle - start) / (end - middle))
+    return len(seen), statistics.median(ratios)
+
+
+def thread_speedup():
+    """Time for one thread to do two integrals of a compiled sine over two threads doing one each."""
+    sine = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", ctypes.CDLL(ctypes.util.find_library("m"))))
+    points = list(range(1, 20000))
+
+    def work():
+        integral(sine, 0.0, 20000.0, points=points)
+
+    ratios = []
+    for _ in range(7):
+        start = time.perf_counter()
+        work()
+        work()
+        middle = time.perf_counter()
+        threads = [threading.Thread(target=work) for _ in range(2)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        end = time.perf_counter()
+        ratios.append((middle - start) / (end - middle))
+    return statistics.median(ratios)
+
+
+def report(problem_list, results):
+    count = len(problem_list)
+    names = list(CONTENDERS)
+    summary = markdown_table(
+        ["contender", "10+ digits", "median digits", "median evaluations", "error bound held",
+         "median time per problem", "time / scipy.integrate.quad"],
+        summary_rows(results, count),
+    )
+    rows = []
+    for i, (source, name, *_rest) in enumerate(problem_list):
+        cells = [source, name]
+        for contender in names:
+            r = results[contender][i]
+            mark = "" if r["bound"] is None else (" b" if r["bound"] else " !")
+            cells.append(f"{r['digits']:.1f}{mark} / {r['evaluations']}")
+        cells += [f"{results[c][i]['seconds'] * 1e6:.0f}" for c in names]
+        rows.append(cells)
+    detail = markdown_table(
+        ["set", "integral", *(f"{c}: digits / evaluations" for c in names), *(f"{c} us" for c in names)], rows
+    )
+    behind = behind_scipy(results)
+    evaluations, per_evaluation = per_evaluation_ratio()
+    speedup = thread_speedup()
+    return "\n\n".join([
+        "### orvane.precise.integral against scipy.integrate.quad, scipy.integrate.tanhsinh and mpmath.quad",
+        f"`python bench/precise_integral.py` on the {count} published integrals of "
+        "`bench/precise_integral_problems.py` (Kahaner's 21, four of Gander and Gautschi's, Bailey, "
+        "Jeyabalan and Li's 15, Genz's six families, Lyness and Kaganove's point singularities and "
+        "peaks), raw: singular integrands unguarded, infinite ranges as given, no breakpoints; every "
+        "contender at its defaults. Digits against the exact value (17 when exact); time per call.",
+        summary,
+        "Problems where orvane has more than half a digit fewer than scipy.integrate.quad (counting "
+        f"scipy's digits up to 14): {len(behind)}"
+        + (" (" + ", ".join(problem_list[i][1] for i in behind) + ")" if behind else "") + ".",
+        f"Per evaluation, orvane costs {per_evaluation:.2f}x CPython's own loop calling `math.sin` at "
+        f"the same {evaluations:,} points. With a compiled ctypes sine, two threads integrating at once "
+        f"finish {speedup:.2f}x faster than one thread doing both (this machine: "
+        f"{len(__import__('os').sched_getaffinity(0))} cores).",
+        "Per problem: digits (b: the reported error bounded the true error; !: it did not) / evaluations.",
+        detail,
+    ])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--update-docs", action="store_true", help="write the section of docs/benchmarks.md")
+    arguments = parser.parse_args()
+    problem_list = problems()
+    text = report(problem_list, run(problem_list))
+    print(text)
+    if arguments.update_docs:
+        update_docs("integral", text)
+
+
+if __name__ == "__main__":
+    main()
