@@ -103,9 +103,10 @@ def run(problem_list):
             with warnings.catch_warnings(), np.errstate(all="ignore"):
                 warnings.simplefilter("ignore")
                 try:
-                    value, error, call = contender(counted, a, b)
+                    value, error, _ = contender(counted, a, b)
                     evaluations = counted.points
-                    seconds = per_call(call)
+                    # Timed on f itself: the counting wrapper would cost more than most integrands.
+                    seconds = per_call(contender(f, a, b)[2])
                 except (ArithmeticError, ValueError) as failure:
                     value, error, evaluations, seconds = math.nan, None, counted.points, math.nan
                     del failure
@@ -163,10 +164,10 @@ def per_evaluation_ratio():
 def thread_speedup():
     """Time for one thread to do two integrals of a compiled sine over two threads doing one each."""
     sine = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", ctypes.CDLL(ctypes.util.find_library("m"))))
-    points = list(range(1, 20000))
+    points = list(range(1, 10000))
 
     def work():
-        integral(sine, 0.0, 20000.0, points=points)
+        integral(sine, 0.0, 10000.0, points=points)
 
     ratios = []
     for _ in range(7):
