@@ -22,6 +22,7 @@ import argparse
 import ctypes
 import ctypes.util
 import math
+import os
 import statistics
 import sys
 import threading
@@ -211,10 +212,12 @@ def report(problem_list, results):
     return "\n\n".join([
         "### orvane.precise.integral against scipy.integrate.quad, scipy.integrate.tanhsinh and mpmath.quad",
         f"`python bench/precise_integral.py` on the {count} published integrals of "
-        "`bench/precise_integral_problems.py` (Kahaner's 21, four of Gander and Gautschi's, Bailey, "
-        "Jeyabalan and Li's 15, Genz's six families, Lyness and Kaganove's point singularities and "
-        "peaks), raw: singular integrands unguarded, infinite ranges as given, no breakpoints; every "
-        "contender at its defaults. Digits against the exact value (17 when exact); time per call.",
+        "`bench/precise_integral_problems.py` (Kahaner's 21, four of Gander and Gautschi's, 14 of Bailey, "
+        "Jeyabalan and Li's, Genz's six families, eight of Lyness and Kaganove's point singularities and "
+        "peaks, and four pitfalls users of other integrators report), raw: singular integrands "
+        "unguarded, infinite ranges as given, no breakpoints; every contender at its defaults. Digits "
+        "against the exact value (17 when exact); time per call, which is mostly the integrand's own "
+        "cost wherever the evaluation counts are alike.",
         summary,
         "Problems where orvane has more than half a digit fewer than scipy.integrate.quad (counting "
         f"scipy's digits up to 14): {len(behind)}"
@@ -222,7 +225,8 @@ def report(problem_list, results):
         f"Per evaluation, orvane costs {per_evaluation:.2f}x CPython's own loop calling `math.sin` at "
         f"the same {evaluations:,} points. With a compiled ctypes sine, two threads integrating at once "
         f"finish {speedup:.2f}x faster than one thread doing both (this machine: "
-        f"{len(__import__('os').sched_getaffinity(0))} cores).",
+        f"{len(os.sched_getaffinity(0))} cores, load average {os.getloadavg()[0]:.1f} when measured: "
+        "two threads can only gain where a second core is free).",
         "Per problem: digits (b: the reported error bounded the true error; !: it did not) / evaluations.",
         detail,
     ])
