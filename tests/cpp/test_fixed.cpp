@@ -1,37 +1,19 @@
 // The fixed subsystems from C++: evaluation order, values, and what is
 // refused before the function is called.
 #include <cmath>
-#include <functional>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "orvane.hpp"
+#include "support.hpp"
 
 namespace {
 
 using namespace orvane;
 
-// A function that records the points it is called at.
-struct Recorder {
-    std::function<double(double)> f;
-    std::vector<double> points;
-
-    RealFunction function() {
-        return [this](double x) {
-            points.push_back(x);
-            return f(x);
-        };
-    }
-};
-
 const double e = std::exp(1.0);
 
 TEST(Differentiation, CentralDifferenceEvaluatesRightThenLeft) {
     Recorder cube{[](double x) { return x * x * x; }, {}};
-    const double d = Differentiation::first_derivative(cube.function(), 2.0, 0.5);
+    const double d = Differentiation::first_derivative(cube.real(), 2.0, 0.5);
     EXPECT_EQ(cube.points, (std::vector<double>{2.5, 1.5}));
     EXPECT_EQ(d, (2.5 * 2.5 * 2.5 - 1.5 * 1.5 * 1.5) / 1.0);
 }
@@ -71,15 +53,8 @@ TEST(Series, TaylorOfExpAndItsPolynomial) {
     EXPECT_EQ(series.evaluate(0.3), Series::taylor_eval_with_coeffs(c, 0.0, 0.3));
 }
 
-// Each call with an argument the routine refuses, and the message it gives.
-struct Refusal {
-    const char* call;
-    std::function<void(const RealFunction&)> run;
-    std::string message;
-};
-
 TEST(Errors, ArgumentsAreRefusedBeforeTheFirstEvaluation) {
-    const Refusal refusals[] = {
+    const Refusal<RealFunction> refusals[] = {
         {"first_derivative h = 0", [](const RealFunction& f) { Differentiation::first_derivative(f, 1.0, 0.0); },
          "Step size h must be positive"},
         {"nth_derivative n = -1", [](const RealFunction& f) { Differentiation::nth_derivative(f, 1.0, -1, 1e-3); },
@@ -95,16 +70,7 @@ TEST(Errors, ArgumentsAreRefusedBeforeTheFirstEvaluation) {
         {"taylor n = 0", [](const RealFunction& f) { Series::taylor(f, 0.0, 0, 1e-3); },
          "Number of terms must be positive"},
     };
-    for (const Refusal& refusal : refusals) {
-        Recorder identity{[](double x) { return x; }, {}};
-        try {
-            refusal.run(identity.function());
-            ADD_FAILURE() << refusal.call << " did not throw";
-        } catch (const InvalidArgument& error) {
-            EXPECT_EQ(error.text(), refusal.message) << refusal.call;
-        }
-        EXPECT_TRUE(identity.points.empty()) << refusal.call;
-    }
+    expect_refused_before_evaluation(refusals, &Recorder::real);
 }
 
 TEST(Errors, TheFunctionsOwnExceptionStopsTheRoutine) {
