@@ -1,6 +1,7 @@
 """The docs show what the built module does: the reference is its docstrings, the README's examples run."""
 
 import doctest
+import re
 import runpy
 from pathlib import Path
 
@@ -14,11 +15,15 @@ def test_reference_is_generated_from_the_current_docstrings():
     )
 
 
+# Every ">>>" line of the README is an example that runs, wherever it stands; a failure is
+# printed by doctest above the assertion.
 def test_readme_examples_print_what_they_show():
+    readme = ROOT / "README.md"
     result = doctest.testfile(
-        str(ROOT / "README.md"), module_relative=False, optionflags=doctest.ELLIPSIS, raise_on_error=False
+        str(readme), module_relative=False, optionflags=doctest.ELLIPSIS, raise_on_error=False
     )
-    assert result.attempted > 0
+    prompts = re.findall(r"^\s*>>> ", readme.read_text(encoding="utf-8"), re.MULTILINE)
+    assert result.attempted == len(prompts) > 0
     assert result.failed == 0
 
 
