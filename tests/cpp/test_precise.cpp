@@ -1,5 +1,6 @@
 // The precise tier from C++: batches of points in, values with error
 // estimates out, and what is refused before the function is called.
+// Derivatives have their own file, test_precise_differentiation.cpp.
 #include <cmath>
 #include <cstddef>
 
@@ -24,15 +25,6 @@ TEST(PreciseIntegration, ValueWithinItsErrorAndEndsNeverEvaluated) {
         EXPECT_GT(x, 0.0);
         EXPECT_LT(x, 1.0);
     }
-}
-
-TEST(PreciseDifferentiation, DerivativeOfExp) {
-    Recorder exp{exp1, {}};
-    const Estimate estimate =
-        PreciseDifferentiation::derivative(exp.batch(), 1.0, 2, PreciseDifferentiation::Direction::both, {});
-    EXPECT_TRUE(estimate.converged());
-    EXPECT_NEAR(estimate.value, e, 1e-8 * e);
-    EXPECT_EQ(estimate.evaluations, static_cast<std::int64_t>(exp.points.size()));
 }
 
 TEST(PreciseLimits, SincAtZeroWithItsSides) {
@@ -63,11 +55,6 @@ TEST(PreciseErrors, ArgumentsAreRefusedBeforeTheFirstEvaluation) {
         {"integral over [nan, 1]",
          [](const BatchFunction& f) { PreciseIntegration::integral(f, NAN, 1.0, {}, {}); },
          "the bounds a and b must not be NaN"},
-        {"derivative of order 21",
-         [](const BatchFunction& f) {
-             PreciseDifferentiation::derivative(f, 0.0, 21, PreciseDifferentiation::Direction::both, {});
-         },
-         "n must be an integer from 0 to 20"},
         {"limit at nan",
          [](const BatchFunction& f) { PreciseLimits::limit(f, NAN, PreciseLimits::Direction::both, {}); },
          "x must not be NaN"},
