@@ -56,8 +56,13 @@ def test_coefficients_are_within_their_errors_and_the_radius_within_a_quarter(f,
 
 @pytest.mark.parametrize(
     "f, a, radius",
-    [(math.gamma, 2.0, 2.0), (math.atan, 1.0, math.sqrt(2)), (lambda x: 1 / (x * x + 0.01), 0.0, 0.1)],
-    ids=["gamma about 2 (came out entire)", "atan about 1 (vanishing c_4, c_8)", "poles at +-0.1i"],
+    [
+        (math.gamma, 2.0, 2.0),
+        (math.atan, 1.0, math.sqrt(2)),
+        (lambda x: 1 / (x * x + 0.01), 0.0, 0.1),
+        (lambda x: 1 / (1 + x**4), 0.0, 1.0),
+    ],
+    ids=["gamma about 2 (came out entire)", "atan about 1 (vanishing c_4, c_8)", "poles at +-0.1i", "1/(1+x^4) (was NaN)"],
 )
 def test_radius_where_early_ratios_mislead_or_coefficients_vanish(f, a, radius):
     with tolerating_shortfall():
@@ -108,6 +113,30 @@ def test_nan_everywhere_warns_and_returns_nan():
     assert caught[0].filename == __file__
     assert all(math.isnan(c) for c in t.coefficients) and t.errors == (math.inf,) * 3
     assert not t.converged and math.isnan(t.radius)
+
+
+def test_a_function_not_analytic_at_a_says_its_series_does_not_settle():
+    with pytest.warns(AccuracyWarning, match="do not settle"):
+        t = taylor(abs, 0.0, 4)
+    assert math.isnan(t.radius) and not t.converged
+    assert t.errors[2] > 1.0
+
+
+@pytest.mark.parametrize(
+    "f, a, exact",
+    [
+        (lambda x: math.exp(50 * x), 0.0, [50.0**k / math.factorial(k) for k in range(10)]),
+        (lambda x: 1 / (1 + x**4), 0.0, [1.0, 0, 0, 0, -1.0, 0, 0, 0, 1.0, 0]),
+        (lambda x: 1 / (x - 1e-4), 0.0, [-(1e4 ** (k + 1)) for k in range(10)]),
+    ],
+    ids=["exp(50x): values dwarf the first coefficients", "1/(1+x^4): three in four vanish", "pole at 1e-4"],
+)
+def test_scales_far_from_one(f, a, exact):
+    with tolerating_shortfall():
+        t = taylor(f, a)
+    for c, e, x in zip(t.coefficients, t.errors, exact):
+        assert abs(c - x) <= e
+        assert c == pytest.approx(x, rel=1e-6, abs=1e-9)
 
 
 def test_an_unmet_tolerance_warns_at_the_callers_line():

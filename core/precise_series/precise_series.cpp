@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstddef>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,8 @@ constexpr int last_degree = 128;
 constexpr int wide_enough = 60;
 constexpr double narrowing = 0.6;
 constexpr int narrower_intervals = 3;
+constexpr int most_narrower_intervals = 12;
+constexpr int short_enough = 20;
 // Halvings of the first interval before giving up on f being finite, and
 // doublings before taking f for a polynomial.
 constexpr int max_halvings = 60;
@@ -163,7 +166,12 @@ Interpolant interpolate(Sampler& sample, double a, double r, int degree_cap) {
             return p;
         }
         if (degree >= degree_cap) {
+            // The series has not reached the noise: its last quarter is the error's measure.
             p.outcome = Outcome::slow;
+            p.kept = degree;
+            for (int j = degree - degree / 4; j <= degree; ++j) {
+                p.noise = std::max(p.noise, std::abs(p.chebyshev[static_cast<std::size_t>(j)]));
+            }
             return p;
         }
     }
@@ -173,6 +181,7 @@ struct Coefficients {
     std::vector<double> values;
     std::vector<double> errors;
     std::vector<double> scales;  // |f|'s size on the interval over r^k
+    double safety = 1.0;         // the reported error is errors[k] times this
 };
 
 // The monomial coefficients about a of an interpolant, terms 0 .. count - 1:
@@ -455,7 +464,8 @@ Coefficients cauchy_coefficients(const Rational& r, double a, double rho, int co
 }
 
 // The coefficients of a rational fit of all the samples on a circle of
-// half the estimated radius, no wider than half the widest interval. Their
+// half the estimated radius (or, unknown, of the disc in the widest
+// interval's Bernstein ellipse), no wider than half the widest interval. Their
 // error is the larger difference from a fit to a hundred times the
 // tolerance and from a fit of every other sample, raised where the polynomial
 // coefficients `checked` show a larger one: a discrepancy d_k beyond their
@@ -466,8 +476,15 @@ Coefficients continued_coefficients(const std::vector<Interpolant>& found, doubl
     const int count = static_cast<int>(checked.values.size());
     std::vector<std::pair<double, double>> samples;
     double widest = 0.0;
+    // Half the minor axis of the widest interval's Bernstein ellipse, whose parameter is
+    // the decay rate of its Chebyshev coefficients: f is analytic in the disc it bounds.
+    double analytic = 0.0;
     for (const Interpolant& p : found) {
         if (p.outcome == Outcome::converged) {
+            if (p.radius > widest && p.kept > 0) {
+                const double decay = std::pow(std::abs(p.chebyshev.front()) / p.noise, 1.0 / p.kept);
+                analytic = 0.5 * p.radius * (decay - 1.0 / decay);
+            }
             widest = std::max(widest, p.radius);
             for (std::size_t j = 0; j < p.points.size(); ++j) {
                 samples.emplace_back(p.points[j], p.values[j]);
@@ -496,7 +513,9 @@ Coefficients continued_coefficients(const std::vector<Interpolant>& found, doubl
             }
         }
     }
-    const double rho = 0.5 * (std::isfinite(radius) ? std::min(radius, widest) : widest);
+    const double rho = 0.5 * std::min(widest, std::isfinite(radius)  ? radius
+                                              : std::isnan(radius) ? analytic
+                                                                   : inf);
     const Rational fit = rational_approximation(x[0], y[0]);
     Coefficients all = cauchy_coefficients(fit, a, rho, count);
     const Coefficients lower =
@@ -522,6 +541,9 @@ Coefficients continued_coefficients(const std::vector<Interpolant>& found, doubl
         all.errors[k] = std::isfinite(difference) ? std::max({all.errors[k], difference, on_circle / power}) : inf;
         power *= rho;
     }
+    // The other fits share much of the full fit's continuation, so their differences from it
+    // understate its error (by up to four times on cos(x)/(1 + x)): reported four times.
+    all.safety = 4.0;
     return all;
 }
 
@@ -580,13 +602,18 @@ double radius_of_convergence(const Coefficients& c) {
         }
         return inf;
     }
-    // Even and odd functions have every other coefficient zero: ratios two apart.
-    int step = 2;
-    for (int k = 1; k < count; ++k) {
-        if ((k - ks.front()) % 2 != 0 && !zero(k)) {
+    // Even and odd functions have every other coefficient zero, 1/(1 + x^4) three in four:
+    // ratios that many apart, if the coefficients between are zero within their errors.
+    int step = 0;
+    for (const int k : ks) {
+        step = std::gcd(step, k - ks.front());
+    }
+    for (int k = ks.front(); k < count && step > 1; ++k) {
+        if ((k - ks.front()) % step != 0 && !zero(k)) {
             step = 1;
         }
     }
+    step = std::max(step, 1);
     std::vector<double> u;
     std::vector<double> y;
     std::vector<double> ratios;
@@ -671,7 +698,8 @@ bool meets(const Coefficients& c, std::size_t k, double rtol) {
     return e <= rtol * size;
 }
 
-// Each coefficient from the candidate where its error is least.
+// Each coefficient from the candidate where its error is least, the error then reported
+// with the candidate's safety factor.
 Coefficients least_error(const std::vector<Coefficients>& candidates) {
     Coefficients best;
     for (std::size_t k = 0; k < candidates.front().values.size(); ++k) {
@@ -682,7 +710,7 @@ Coefficients least_error(const std::vector<Coefficients>& candidates) {
             }
         }
         best.values.push_back(chosen->values[k]);
-        best.errors.push_back(chosen->errors[k]);
+        best.errors.push_back(chosen->errors[k] * chosen->safety);
         best.scales.push_back(chosen->scales[k]);
     }
     return best;
@@ -752,11 +780,16 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
             (attempt(middle) ? good : bad) = middle;
         }
     }
+    // Narrower intervals until the interpolant is short, where the low coefficients are
+    // best: after three for a function like log(1 + x), more for one like exp(50 x),
+    // whose values on the widest interval dwarf its first coefficients.
     if (good > 0.0) {
         double narrower = good;
-        for (int i = 0; i < narrower_intervals && !budget; ++i) {
+        for (int i = 0; i < most_narrower_intervals && !budget; ++i) {
             narrower *= narrowing;
-            attempt(narrower);
+            if (attempt(narrower) && i + 1 >= narrower_intervals && found.back().kept <= short_enough) {
+                break;
+            }
         }
     }
 
@@ -791,16 +824,21 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
     };
     // The rational fit costs far more arithmetic than the polynomials, and no evaluations:
     // it is made only when they fall short.
+    const bool any_converged =
+        std::any_of(found.begin(), found.end(), [](const Interpolant& p) { return p.outcome == Outcome::converged; });
     Coefficients best = least_error(candidates);
     result.radius = radius_of_convergence(best);
-    if (!all_met(best) &&
-        std::any_of(found.begin(), found.end(), [](const Interpolant& p) { return p.outcome == Outcome::converged; })) {
+    if (!all_met(best) && any_converged) {
         candidates.push_back(continued_coefficients(found, a, result.radius, best));
         best = least_error(candidates);
         result.radius = radius_of_convergence(best);
     }
+    if (!any_converged) {
+        result.radius = nan;
+    }
     if (!all_met(best)) {
-        result.shortfall = budget ? Shortfall::budget : Shortfall::roundoff;
+        // No interval's series settled: f is not analytic at a, or not at a scale tried.
+        result.shortfall = budget ? Shortfall::budget : any_converged ? Shortfall::roundoff : Shortfall::divergence;
     }
     best.values.resize(static_cast<std::size_t>(n));
     best.errors.resize(static_cast<std::size_t>(n));

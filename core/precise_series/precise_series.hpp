@@ -32,7 +32,7 @@
 // continues f far better than a polynomial; its Taylor coefficients come
 // from the trapezoidal rule on a circle about a of half the estimated
 // radius (Lyness and Moler, 1967, Numerical differentiation of analytic
-// functions). Error of those: the larger difference from a fit to a
+// functions). Error of those: four times the larger difference from a fit to a
 // hundred times the tolerance and from a fit to every other sample, raised
 // to match any discrepancy with the polynomial stage's accurate low
 // coefficients (the fit's error on the circle, spread over all k). It can
@@ -59,10 +59,11 @@
 //
 // Fails (the coefficients NaN with infinite errors, Shortfall::not_a_number)
 // when f is NaN or infinite somewhere on every interval tried, sixty
-// halvings down from max(1, |a|) / 2; falls short of rtol (roundoff) on
+// halvings down from max(1, |a|) / 2. Falls short of rtol (roundoff) on
 // high coefficients of functions with nearby singularities that the
-// rational fit does not capture, and on functions that are not analytic at
-// a at all.
+// rational fit does not capture; with Shortfall::divergence, large errors
+// and a NaN radius when no interval's series settles (f not analytic at a,
+// as |x| about 0).
 namespace orvane::PreciseSeries {
 
 struct Options {
