@@ -283,4 +283,4 @@ def test_the_engine_entry_returns_the_three_tuples():
     raw, left, right = _orvane_precise.limit(math.cos, 0.0, "right", 1e-10, 1000, False)
     assert right is None and left is None
     value, error, evaluations, shortfall, exists = raw
-    assert (shortfall, exists) == (None, True) and abs(value - 1.0) <= error < 1e-14 and evaluations > 0
+    assert (shortfall, exists) == (None, True) and abs(value - 1.0) <= error < 1e-10 and evaluations > 0

@@ -17,9 +17,14 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double epsilon = std::numeric_limits<double>::epsilon();
 
-// About 1/2 and no simple fraction: at h_0 2^-k, sin(pi / t) and cos(pi t)
+// About 1/2, and far from a simple fraction: sin(pi / t) and cos(pi t)
 // would otherwise be sampled where they vanish.
-constexpr double first_distance = 0.4936;
+constexpr double first_distance = 0.44721359549995793;
+// The distances shrink by this factor. Not 2: on a grid of 2^-k the
+// fractional parts of 1/t shift one binary digit a step, so that
+// t floor(1/t) is exactly linear in t along runs of equal digits, and
+// sin(1/t) stays at t times a constant wherever 1/t nears a multiple of pi.
+constexpr double ratio = 2.1;
 // Closer than this to 0, and farther than its inverse, the distances stop:
 // 1/h would overflow soon after.
 constexpr double smallest_distance = 1e-280;
@@ -43,14 +48,14 @@ struct Point {
 // point that differs from x.
 bool walk_point(double x, int side, double h0, int k, Point& point) {
     if (std::isinf(x)) {
-        const double t = side * std::ldexp(1.0 / h0, k);
+        const double t = side * std::pow(ratio, k) / h0;
         if (std::fabs(t) > 1.0 / smallest_distance) {
             return false;
         }
         point = {t, 1.0 / std::fabs(t)};
         return true;
     }
-    const double t = x + side * std::ldexp(h0, -k);
+    const double t = x + side * h0 * std::pow(ratio, -k);
     const double h = side * (t - x);  // the distance actually taken, exact once t is near x
     const double ulp = std::nextafter(std::fabs(x), infinity) - std::fabs(x);
     if (!std::isfinite(t) || !(h > 64.0 * ulp) || h < smallest_distance) {
@@ -164,20 +169,19 @@ double largest_magnitude(const std::vector<double>& g, std::size_t first, std::s
     return largest;
 }
 
-// Whether the samples first..last (at least three) move one way with
-// steps that shrink, as they do on the way to a limit from one side. An
+// Whether the samples first..last move one way (no step zero: a repeated
+// value extrapolates to nothing) with steps that shrink, as they do on the
+// way to a limit from one side. An
 // extrapolation of steps that do not shrink (a sinusoid in log h, a power
 // that grows) finds a value the samples never approach; one of steps that
 // change sign extrapolates oscillation or rounding noise.
 bool settles(const std::vector<double>& g, std::size_t first, std::size_t last) {
     const auto step = [&g](std::size_t i) { return g[i] - g[i - 1]; };
-    int direction = 0;
+    const int direction = sign_of(step(last));
     for (std::size_t i = first + 1; i <= last; ++i) {
-        const int s = sign_of(step(i));
-        if (s * direction < 0) {
+        if (sign_of(step(i)) != direction || direction == 0) {
             return false;
         }
-        direction = s != 0 ? s : direction;
     }
     const auto size = [&step](std::size_t i) { return std::fabs(step(i)); };
     if (last - first >= 4) {
@@ -195,7 +199,7 @@ void consider(const Table& table, const std::vector<double>& g, Span span, std::
     for (std::size_t k = 0; k < g.size(); ++k) {
         for (std::size_t m = 1; m <= table.orders; ++m) {
             const std::size_t used = span(m);
-            if (k < std::max(used + 2, std::size_t{3})) {
+            if (k < std::max(used + 2, std::size_t{4})) {
                 break;
             }
             // Four disagreements, so that noise rarely agrees with itself by chance, and twice
@@ -208,7 +212,8 @@ void consider(const Table& table, const std::vector<double>& g, Span span, std::
             }
             error *= 2.0;
             const std::size_t first = k - used;
-            if (!(error < infinity) || !std::isfinite(value) || !settles(g, std::min(first, k - 2), k)) {
+            // Four steps at least: oscillating samples rarely take four one way by chance.
+            if (!(error < infinity) || !std::isfinite(value) || !settles(g, std::min(first, k - 4), k)) {
                 continue;
             }
             const double floor = 8.0 * epsilon * largest_magnitude(g, first, k);
@@ -223,7 +228,11 @@ void consider(const Table& table, const std::vector<double>& g, Span span, std::
 // The samples themselves: the last with the spread of the last four, for
 // values squeezed towards their limit (t sin(1/t)) that no expansion fits.
 void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
-    for (std::size_t k = 3; k < g.size(); ++k) {
+    const auto step = [&g](std::size_t i) { return std::fabs(g[i] - g[i - 1]); };
+    for (std::size_t k = 4; k < g.size(); ++k) {
+        if (std::max(step(k), step(k - 1)) > std::max(step(k - 2), step(k - 3))) {
+            continue;  // steps that grow are not squeezed
+        }
         double spread = 0.0;
         for (std::size_t i = k - 3; i < k; ++i) {
             spread = std::max(spread, std::fabs(g[i] - g[k]));
@@ -257,6 +266,11 @@ Cell best_cell(const std::vector<double>& h, const std::vector<double>& g) {
     std::vector<Cell> at(g.size());
     consider_samples(g, at);
     consider(richardson(h, g), g, [](std::size_t m) { return m; }, at);
+    // Even expansions (most limits at 0 of even or odd quotients) in powers of h^2: twice the
+    // order per sample, so the estimate comes from fewer and less noisy samples.
+    std::vector<double> squares(h.size());
+    std::transform(h.begin(), h.end(), squares.begin(), [](double d) { return d * d; });
+    consider(richardson(squares, g), g, [](std::size_t m) { return m; }, at);
     consider(wynn_epsilon(g), g, [](std::size_t j) { return 2 * j; }, at);
     consider(levin_u(g), g, [](std::size_t m) { return m + 1; }, at);
     Cell best;
@@ -351,7 +365,9 @@ SideLimit no_limit(std::int64_t evaluations, Shortfall shortfall) {
 
 // One side's walk, from `side` (+1 above x, -1 below; at an infinite x,
 // +1 towards +infinity).
-SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::int64_t budget, double rtol) {
+// `tolerance` receives the absolute tolerance the side's value was held to.
+SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::int64_t budget, double rtol,
+                   double& tolerance) {
     std::vector<double> h, g, points, distances, values;
     std::int64_t evaluations = 0;
     std::size_t leading_nans = 0;
@@ -359,7 +375,7 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
     int overflow = 0;  // the sign of an infinite value that ended the walk; 2 for NaN
     Ending ending = Ending::none;
     Cell best;
-    double tolerance = 0.0;
+    tolerance = 0.0;
     int diverges = 0;
     bool oscillating = false;
 
@@ -412,7 +428,10 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
 
         best = best_cell(h, g);
         tolerance = rtol * std::max(std::fabs(best.value), largest_magnitude(g, 0, best.end));
-        diverges = is_firm(best, g) ? 0 : divergence(g, divergence_window);
+        // A firm estimate gives way only to steady growth entirely after it (exp(x)/x^100 falls
+        // towards 0 up to x = 100), never to the noise of cancellation.
+        const bool firm = is_firm(best, g);
+        diverges = !firm || g.size() - 1 - best.end >= divergence_window ? divergence(g, divergence_window) : 0;
         // Samples that scatter once cancellation sets in follow an extrapolation closely
         // before; samples that oscillate from the start agree with none.
         const auto [low, high] = std::minmax_element(g.begin(), g.begin() + static_cast<std::ptrdiff_t>(best.end + 1));
@@ -420,7 +439,9 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
         if (ending != Ending::none) {
             break;
         }
-        if (diverges != 0 || (best.error <= tolerance && g.size() >= 5) || oscillating) {
+        // A value the last sample moves away from is not yet one to stop at.
+        const bool settled = std::fabs(g.back() - best.value) <= std::fabs(g[best.end] - best.value) + best.error;
+        if (diverges != 0 || (best.error <= tolerance && g.size() >= 5 && settled) || oscillating) {
             ending = Ending::verdict;
         } else if (g.size() >= oscillation_samples && g.size() - 1 - best.end >= stagnation_samples) {
             ending = Ending::stagnation;
@@ -432,15 +453,18 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
     if (ending == Ending::overflow) {
         // Values that grow up to an overflow have no room left to show a rate: the sign of their
         // growth is the infinity, and growth that changes sign is an oscillation without bound.
+        // After a firm estimate only growth since it counts, not the noise of cancellation.
         const std::size_t n = g.size();
         if (n == 0 && overflow != 2) {
             return infinite(overflow, evaluations);
         }
-        const int grows = n >= 2 ? divergence(g, std::min<std::size_t>(n - 1, 3)) : 0;
+        const bool firm = is_firm(best, g);
+        const std::size_t since = firm ? n - 1 - best.end : n - 1;
+        const int grows = since >= 1 ? divergence(g, std::min<std::size_t>(since, 3)) : 0;
         if (grows != 0 && (overflow == 2 || overflow == grows)) {
             return infinite(grows, evaluations);
         }
-        if (n >= 3 && std::fabs(g[n - 1]) > std::fabs(g[n - 2]) && std::fabs(g[n - 2]) > std::fabs(g[n - 3])
+        if (!firm && n >= 3 && std::fabs(g[n - 1]) > std::fabs(g[n - 2]) && std::fabs(g[n - 2]) > std::fabs(g[n - 3])
             && (sign_of(g[n - 1]) != sign_of(g[n - 2]) || sign_of(g[n - 2]) != sign_of(g[n - 3]))) {
             return no_limit(evaluations, Shortfall::none);
         }
@@ -495,7 +519,7 @@ Shortfall worse(Shortfall a, Shortfall b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
-SideLimit join(const SideLimit& left, const SideLimit& right, double rtol) {
+SideLimit join(const SideLimit& left, const SideLimit& right, double tolerance) {
     const std::int64_t evaluations = left.estimate.evaluations + right.estimate.evaluations;
     if (is_undefined(left) || is_undefined(right)) {
         SideLimit joined = is_undefined(left) ? right : left;
@@ -519,7 +543,7 @@ SideLimit join(const SideLimit& left, const SideLimit& right, double rtol) {
     // Sides closer than the tolerance are one limit even where their errors say otherwise.
     const double gap = std::fabs(a - b);
     const double errors = left.estimate.error + right.estimate.error;
-    if (gap > std::max(2.0 * errors, rtol * std::max(std::fabs(a), std::fabs(b)))) {
+    if (gap > std::max(2.0 * errors, tolerance)) {
         return no_limit(evaluations, Shortfall::none);
     }
     const SideLimit& better = left.estimate.error <= right.estimate.error ? left : right;
@@ -562,16 +586,19 @@ Limit limit(const BatchFunction& f, double x, Direction direction, const Options
         throw InvalidArgument("max_evaluations must be at least 2");
     }
     const double h0 = first_distance * std::max(1.0, std::isinf(x) ? 1.0 : std::fabs(x) / 8.0);
+    double tolerance = 0.0;
     if (std::isinf(x)) {
-        return {one_side(f, x, x > 0 ? 1 : -1, h0, options.max_evaluations, options.rtol), {}, {}};
+        return {one_side(f, x, x > 0 ? 1 : -1, h0, options.max_evaluations, options.rtol, tolerance), {}, {}};
     }
     if (direction != Direction::both) {
         const int side = direction == Direction::left ? -1 : 1;
-        return {one_side(f, x, side, h0, options.max_evaluations, options.rtol), {}, {}};
+        return {one_side(f, x, side, h0, options.max_evaluations, options.rtol, tolerance), {}, {}};
     }
-    const SideLimit left = one_side(f, x, -1, h0, options.max_evaluations / 2, options.rtol);
-    const SideLimit right = one_side(f, x, 1, h0, options.max_evaluations - left.estimate.evaluations, options.rtol);
-    return {join(left, right, options.rtol), left, right};
+    double right_tolerance = 0.0;
+    const SideLimit left = one_side(f, x, -1, h0, options.max_evaluations / 2, options.rtol, tolerance);
+    const SideLimit right = one_side(f, x, 1, h0, options.max_evaluations - left.estimate.evaluations, options.rtol,
+                                     right_tolerance);
+    return {join(left, right, std::max(tolerance, right_tolerance)), left, right};
 }
 
 }  // namespace orvane::PreciseLimits
