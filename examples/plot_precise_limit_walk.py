@@ -1,12 +1,12 @@
 """The walk of orvane.precise.limit towards three limits, and how far its extrapolation lands.
 
-Each side is sampled at distances halving from about 1/2 (at infinity, at points doubling from
-about 2), and the samples are extrapolated to distance 0. The points show how far each sample is
-from the limit; the dotted line of the same colour is how far the extrapolated value is, the
-dashed one the error the routine reports. (cos t - 1 + t^2/2)/t^4 loses digits to cancellation
-as t shrinks, and the walk keeps the estimate from before the noise (with an AccuracyWarning:
-seven digits, not ten); (1 + 1/x)^x at infinity converges like 1/x, and log(2x)/log(x) like
-1/log(x), far too slowly for the samples alone.
+Each side is sampled at distances shrinking by 2.1 from about 1/2 (at infinity, at points
+growing by 2.1 from about 2), and the samples are extrapolated to distance 0. The points show
+how far each sample is from the limit; the dotted line of the same colour is how far the
+extrapolated value is, the dashed one the error the routine reports. (cos t - 1 + t^2/2)/t^4
+loses digits to cancellation as t shrinks, and the walk keeps the estimate from before the
+noise; (1 + 1/x)^x at infinity converges like 1/x, and log(2x)/log(x) like 1/log(x), far too
+slowly for the samples alone.
 
     python examples/plot_precise_limit_walk.py [output.png]
 """

@@ -12,17 +12,19 @@
 // to not exist.
 //
 // Method. Each side is a walk on a geometric sequence of distances
-// h_k = h_0 2^-k towards x (at +-infinity, points t_k = +-2^k / h_0 outwards,
-// with h_k = 1/|t_k|); f is never evaluated at x. h_0 is about 1/2 (scaled
-// up for |x| > 8), far enough out that f's own rounding stays small where
-// the walk starts, and no simple fraction, so that sin(pi/t) or cos(pi t)
-// are not sampled at their zeros. The samples g_k = f(t_k) are extrapolated
+// h_k = h_0 2.1^-k towards x (at +-infinity, points t_k = +-2.1^k / h_0
+// outwards, with h_k = 1/|t_k|); f is never evaluated at x. h_0 is about 1/2
+// (scaled up for |x| > 8), far enough out that f's own rounding stays small
+// where the walk starts, and no simple fraction, so that sin(pi/t) or
+// cos(pi t) are not sampled at their zeros; the ratio is not 2, whose grid
+// shifts the binary digits of 1/t a place per step and so aliases
+// t floor(1/t) and sin(1/t). The samples g_k = f(t_k) are extrapolated
 // to h = 0 by three transformations, each giving a table of estimates
 // C(k, m) from the samples k-m..k:
 //   - Richardson extrapolation (Neville's scheme at h = 0), which assumes an
-//     expansion in integer powers of h: Richardson (1927), "The deferred
-//     approach to the limit"; Sidi (2003), Practical Extrapolation Methods,
-//     chapter 1.
+//     expansion in integer powers of h, and a second table in powers of h^2
+//     for even expansions: Richardson (1927), "The deferred approach to the
+//     limit"; Sidi (2003), Practical Extrapolation Methods, chapter 1.
 //   - Wynn's epsilon algorithm (Shanks' transformation), which on a
 //     geometric grid is exact for any real powers h^p and for h^p log h:
 //     Wynn (1956), "On a device for computing the e_m(S_n) transformation";
@@ -30,13 +32,14 @@
 //   - Levin's u transformation, for logarithmic convergence such as
 //     1/log h: Levin (1973), "Development of non-linear transformations for
 //     improving convergence of sequences"; Sidi (2003), chapter 19.
-// A cell counts only where its samples move one way with shrinking steps.
+// A cell counts only where its samples move one way with shrinking steps
+// (four steps at least).
 // Its error is estimated as twice the largest of its distances to its
 // neighbours C(k-1, m), C(k+1, m), C(k, m-1) and of C(k-1, m) to C(k-2, m),
 // and never below the rounding of the samples it uses. The samples
-// themselves are a fourth estimate (the last, with the spread of the last
-// four as its error) for values squeezed towards their limit that no
-// expansion fits (t sin(1/t)). The cell with the smallest error is the
+// themselves are a last estimate (the last, with the spread of the last
+// four as its error, where the steps do not grow) for values squeezed
+// towards their limit that no expansion fits (t sin(1/t)). The cell with the smallest error is the
 // side's value.
 //
 // Cancellation in f (values that lose digits as h shrinks) makes the cells
@@ -45,9 +48,11 @@
 // without improving on it (shortfall roundoff). Once a cell is firm (its
 // error below 1e-5 of its value, or of the samples' scale for a limit near
 // 0), a later cell replaces it only if they agree within both errors, and
-// no divergence is inferred: cancellation can make samples smooth again
-// (sqrt(9 + t^2) - 3 rounds to a constant 0, cos t - 1 + t^2/2 to t^2/2)
-// and these contradict the firm estimate.
+// only steady growth over the 10 steps after it is divergence: cancellation
+// can make samples smooth again (sqrt(9 + t^2) - 3 rounds to a constant 0,
+// cos t - 1 + t^2/2 to t^2/2) and these contradict the firm estimate.
+// A walk stops early only at a value its last sample does not move away
+// from (exp(x)/x^100 falls towards 0 up to x = 100).
 //
 // Divergence. A side diverges to +-infinity when its last 10 differences
 // g_k - g_k-1 share one sign, the values move away from zero with them,
@@ -63,7 +68,8 @@
 // among its last 16 differences) with a spread over its last 8 samples not
 // below a quarter of the 8 before, and that no estimate fits to 1e-4 of its
 // value, has no limit; so does a two-sided limit whose sides disagree by
-// more than twice the sum of their errors and more than the tolerance, or
+// more than twice the sum of their errors and more than the larger side's
+// tolerance, or
 // whose sides are opposite infinities or one finite and one infinite.
 //
 // The error estimate is the estimated absolute error of a finite value

@@ -64,12 +64,12 @@ def limit(
 ) -> LimitEstimate:
     """The limit of f at x (a float, ``math.inf`` and ``-math.inf`` included), from ``direction``.
 
-    Each side is walked on distances halving from about 1/2 (at +-inf, points doubling from about
-    2 outwards); f is never evaluated at x. The samples are extrapolated to distance 0 by
-    Richardson's extrapolation (an expansion in powers of the distance), Wynn's epsilon algorithm
-    (any powers, and logarithms times powers) and Levin's u transformation (convergence as slow as
-    1/log of the distance); the estimate whose neighbours in its table agree best is kept, and
-    ``error`` is that disagreement. Samples that lose digits to cancellation as the distance
+    Each side is walked on distances shrinking by a factor 2.1 from about 1/2 (at +-inf, on points
+    growing by 2.1 from about 2); f is never evaluated at x. The samples are extrapolated to
+    distance 0 by Richardson's extrapolation (an expansion in powers of the distance or of its
+    square), Wynn's epsilon algorithm (any powers, and logarithms times powers) and Levin's u
+    transformation (convergence as slow as 1/log of the distance); the estimate whose neighbours in
+    its table agree best is kept, and ``error`` is twice their largest disagreement. Samples that lose digits to cancellation as the distance
     shrinks stop agreeing, so the walk keeps the estimate from before them. Samples that grow
     steadily (like a power of the distance or its logarithm) give an infinite limit; samples that
     oscillate without settling, or two sides that disagree beyond their errors, give none.
