@@ -171,7 +171,7 @@ def report(results):
     bounded, finite = error_bounds(results, "orvane")
     nd_bounded, nd_finite = error_bounds(results, "numdifftools")
     text = "\n\n".join([
-        "### orvane.precise.limit against mpmath.limit and numdifftools.Limit",
+        "## Limits: orvane.precise.limit against mpmath.limit and numdifftools.Limit",
         "`python bench/precise_limit.py` on the fifty limits of `bench/precise_limit_problems.py` "
         "(30 finite, 10 infinite, 10 that do not exist; 16 at +-inf), each contender in its own "
         "arithmetic. Right: finite within 1e-6 relative (absolute at 0), infinite as that infinity, "
