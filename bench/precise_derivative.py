@@ -128,7 +128,8 @@ def table(rows):
             digits = statistics.median(r[0] for r in found)
             evaluations = statistics.median(r[1] for r in found)
             seconds = statistics.median(r[2] for r in found)
-            ratio = "" if name == "orvane.precise.derivative" else f" ({seconds / baseline[n]:.0f}x)"
+            times = seconds / baseline[n]
+            ratio = "" if name == "orvane.precise.derivative" else f" ({times:.0f}x)" if times >= 10 else f" ({times:.2g}x)"
             bounded = [r[3] for r in found if r[3] is not None]
             bound = f"{sum(bounded)} of {len(bounded)}" if bounded else "(no error reported)"
             lines.append([n, name, f"{digits:.1f}", f"{evaluations:g}", f"{seconds * 1e6:.1f} us{ratio}", bound])
@@ -142,7 +143,7 @@ def main():
     arguments = parser.parse_args()
     markdown = table(measure(arguments.verbose))
     text = (
-        "### orvane.precise.derivative\n\n"
+        "## Derivatives: `orvane.precise.derivative` against numdifftools, scipy and the fixed derivative\n\n"
         f"{len(PROBLEMS)} derivatives from the numerical-differentiation literature "
         "(`bench/precise_derivative_problems.py` names the source of each), at orders 1 to 4, "
         "exact values from mpmath at 60 digits; one-shot calls, times in the same run "
