@@ -107,6 +107,13 @@ def test_polynomials_to_degree_31_are_exact_on_the_first_step():
     assert result.value == pytest.approx(2.0, rel=4e-16) and result.evaluations == 63
 
 
+def test_an_unresolved_oscillation_is_refined_not_taken_for_rounding():
+    # 318 periods: the first halves agree with their parents and keep their errors, as
+    # rounding would make them do.
+    result = integral(lambda x: math.cos(x) ** 2, 0.0, 1000.0)
+    assert result.converged and result.value == pytest.approx(500.0 + math.sin(2000.0) / 4.0, rel=1e-12)
+
+
 def test_cancellation_cannot_make_the_tolerance_unreachable():
     result = integral(math.sin, 0.0, 2.0 * math.pi)
     assert result.converged and abs(result.value) < 1e-14

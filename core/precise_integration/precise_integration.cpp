@@ -475,13 +475,16 @@ Estimate Integrator::run() {
             continue;
         }
         // Rounding: halves that agree with their parent without shrinking
-        // its error, or errors that grow, many times over.
+        // its error, or errors that grow, many times over. Only where the
+        // error is already small beside the integral of |f|: halves of an
+        // unresolved oscillation agree and keep their error too.
         const double sum = left.value + right.value;
         const double error = left.error + right.error;
-        if (std::fabs(parent.value - sum) <= 1e-5 * std::fabs(sum) && error >= 0.99 * parent.error) {
+        const bool small = parent.error <= 1e-3 * parent.magnitude;
+        if (small && std::fabs(parent.value - sum) <= 1e-5 * std::fabs(sum) && error >= 0.99 * parent.error) {
             ++(extrapolating ? consistent_in_extrapolation : consistent_but_no_smaller);
         }
-        if (bisections > 10 && error > parent.error) {
+        if (small && bisections > 10 && error > parent.error) {
             ++growing_errors;
         }
         if (consistent_but_no_smaller + consistent_in_extrapolation >= 10 || growing_errors >= 20) {
