@@ -35,6 +35,7 @@ CASES = {
     # The peak sits where the first bisection cuts: once one half has found it, the other's
     # samples are all tiny, and only the first step's centre shows that they are wrong.
     "normal on [-1e5, 1e5], a peak at the cut": (normal_density, -1e5, 1e5, None, 1.0),
+    "normal on [-1e20, 1e20], found 66 halvings down": (normal_density, -1e20, 1e20, None, 1.0),
     "jump at a breakpoint": (lambda x: 1.0 if x > 0.3 else 0.0, 0.0, 1.0, [0.3], 0.7),
     "1/sqrt|x - 0.4| at a breakpoint": (
         lambda x: 1.0 / math.sqrt(abs(x - 0.4)), 0.0, 1.0, [0.4], 2.0 * (math.sqrt(0.4) + math.sqrt(0.6))),

@@ -58,6 +58,7 @@ struct Interval {
     double centre = 0.0;     // |f dx/dt| at its centre node
     double known_lo = 0.0;   // |f dx/dt| at its ends where an ancestor's centre was (else 0)
     double known_hi = 0.0;
+    bool distrusted = false;  // its error is the one its parent's centre value suggests
     std::size_t piece = 0;
     std::size_t depth = 0;  // bisections since the piece
 };
@@ -216,11 +217,14 @@ private:
 // keeps an error of the size that value suggests until it is bisected
 // closer: otherwise, once one half found the peak, the other's tiny samples
 // would pass for converged.
-void distrust(Interval& half) {
+// Returns whether it did.
+bool distrust(Interval& half) {
     const double known = std::max(half.known_lo, half.known_hi);
     if (known > 1000.0 * half.largest) {
-        half.error = std::max(half.error, 0.5 * known * (half.hi - half.lo));
+        half.error = std::max(half.error, 0.5 * known * (0.5 * half.hi - 0.5 * half.lo));
+        half.distrusted = true;
     }
+    return half.distrusted;
 }
 
 // The pieces of [lo, hi] between the breakpoints. An infinite piece keeps
@@ -290,6 +294,7 @@ private:
     double magnitude_ = 0.0;
     std::int64_t evaluations_ = 0;
     Shortfall stop_ = Shortfall::none;
+    int distrusted_ = 0;  // intervals whose error distrust() set
 
     std::vector<Span> staged_;
     std::vector<double> parameters_;
@@ -460,8 +465,8 @@ Estimate Integrator::run() {
         left.known_hi = parent.centre;
         right.known_lo = parent.centre;
         right.known_hi = parent.known_hi;
-        distrust(left);
-        distrust(right);
+        distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
+                       static_cast<int>(parent.distrusted);
         add(left, slot);
         add(right, static_cast<std::uint32_t>(pool_.size()));
         if (stop_ != Shortfall::none) {
@@ -494,8 +499,8 @@ Estimate Integrator::run() {
         if (consistent_in_extrapolation >= 5) {
             roundoff_in_table = true;
         }
-        if (error_sum_ <= tolerance(area_) || extrapolation_off) {
-            continue;
+        if (error_sum_ <= tolerance(area_) || extrapolation_off || distrusted_ > 0) {
+            continue;  // no extrapolation while a peak is being found
         }
 
         if (!extrapolating) {
@@ -571,6 +576,9 @@ Estimate Integrator::run() {
                 }
             }
         }
+    }
+    if (stop_ == Shortfall::none && !std::isfinite(value)) {
+        stop_ = Shortfall::divergence;  // beyond the largest double
     }
     if (stop_ == Shortfall::none && error > tolerance(value)) {
         stop_ = Shortfall::roundoff;
