@@ -547,25 +547,44 @@ Coefficients continued_coefficients(const std::vector<Interpolant>& found, doubl
     return all;
 }
 
-// Straight line y = intercept + slope x through points by least squares.
+// Points (x, y) for a straight-line fit, of which only the last few count.
+struct Points {
+    std::vector<double> x;
+    std::vector<double> y;
+
+    void add(double xi, double yi) {
+        x.push_back(xi);
+        y.push_back(yi);
+    }
+
+    void keep_last(std::size_t count) {
+        if (x.size() > count) {
+            const auto drop = static_cast<std::ptrdiff_t>(x.size() - count);
+            x.erase(x.begin(), x.begin() + drop);
+            y.erase(y.begin(), y.begin() + drop);
+        }
+    }
+};
+
+// The straight line y = intercept + slope x through the points by least squares.
 struct Line {
     double intercept;
     double slope;
 };
 
-Line fit_line(const std::vector<double>& x, const std::vector<double>& y) {
-    const auto n = static_cast<double>(x.size());
+Line fit_line(const Points& points) {
+    const auto n = static_cast<double>(points.x.size());
     double mx = 0.0;
     double my = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        mx += x[i] / n;
-        my += y[i] / n;
+    for (std::size_t i = 0; i < points.x.size(); ++i) {
+        mx += points.x[i] / n;
+        my += points.y[i] / n;
     }
     double sxx = 0.0;
     double sxy = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sxx += (x[i] - mx) * (x[i] - mx);
-        sxy += (x[i] - mx) * (y[i] - my);
+    for (std::size_t i = 0; i < points.x.size(); ++i) {
+        sxx += (points.x[i] - mx) * (points.x[i] - mx);
+        sxy += (points.x[i] - mx) * (points.y[i] - my);
     }
     const double slope = sxx > 0.0 ? sxy / sxx : 0.0;
     return {my - slope * mx, slope};
@@ -614,71 +633,55 @@ double radius_of_convergence(const Coefficients& c) {
         }
     }
     step = std::max(step, 1);
-    std::vector<double> u;
-    std::vector<double> y;
-    std::vector<double> ratios;
+    // Domb and Sykes: c_k / c_{k-step} against 1/k. The sign pattern of the last ratios
+    // only counts: the first ones may still carry farther singularities' terms (the gamma
+    // function about 2).
+    Points ratios;
     for (const int k : ks) {
         if (usable(k - step)) {
-            ratios.push_back(at(k) / at(k - step));
-            u.push_back(1.0 / k);
+            ratios.add(1.0 / k, at(k) / at(k - step));
         }
     }
-    // The sign pattern of the last ratios only: the first ones may still carry farther
-    // singularities' terms (the gamma function about 2).
-    if (ratios.size() > fit_window) {
-        ratios.erase(ratios.begin(), ratios.end() - static_cast<std::ptrdiff_t>(fit_window));
-        u.erase(u.begin(), u.end() - static_cast<std::ptrdiff_t>(fit_window));
-    }
-    const bool positive = std::all_of(ratios.begin(), ratios.end(), [](double q) { return q > 0.0; });
-    const bool negative = std::all_of(ratios.begin(), ratios.end(), [](double q) { return q < 0.0; });
-    for (const double q : ratios) {
-        y.push_back(std::abs(q));
-    }
+    ratios.keep_last(fit_window);
+    const bool positive = std::all_of(ratios.y.begin(), ratios.y.end(), [](double q) { return q > 0.0; });
+    const bool negative = std::all_of(ratios.y.begin(), ratios.y.end(), [](double q) { return q < 0.0; });
+    Points inverse_radii;
     double power = step;
-    if (!(positive || negative) || u.size() < 3) {
+    if ((positive || negative) && ratios.x.size() >= 3) {
+        for (std::size_t i = 0; i < ratios.x.size(); ++i) {
+            inverse_radii.add(ratios.x[i], std::abs(ratios.y[i]));
+        }
+    } else {
         // Mercer and Roberts: B_k^2 = (c_{k+1} c_{k-1} - c_k^2) / (c_k c_{k-2} - c_{k-1}^2).
-        u.clear();
-        y.clear();
         for (int k = 3; k + 1 < count; ++k) {
             if (usable(k - 2) && usable(k - 1) && usable(k) && usable(k + 1)) {
                 const double b2 =
                     (at(k + 1) * at(k - 1) - at(k) * at(k)) / (at(k) * at(k - 2) - at(k - 1) * at(k - 1));
                 if (std::isfinite(b2)) {
-                    u.push_back(1.0 / k);
-                    y.push_back(std::sqrt(std::abs(b2)));
+                    inverse_radii.add(1.0 / k, std::sqrt(std::abs(b2)));
                 }
             }
         }
+        inverse_radii.keep_last(fit_window);
         power = 1.0;
-        if (u.size() < 3) {
-            // A complex pair whose coefficients vanish periodically (atan about 1 has c_4 =
-            // c_8 = 0) leaves too few runs of four: the root test, whose power-of-k factor
-            // biases it by about 1/k.
-            std::vector<double> k_used;
-            std::vector<double> log_size;
-            for (const int k : ks) {
-                k_used.push_back(k);
-                log_size.push_back(std::log(std::abs(at(k))));
-            }
-            if (k_used.size() > fit_window) {
-                k_used.erase(k_used.begin(), k_used.end() - static_cast<std::ptrdiff_t>(fit_window));
-                log_size.erase(log_size.begin(), log_size.end() - static_cast<std::ptrdiff_t>(fit_window));
-            }
-            return std::exp(-fit_line(k_used, log_size).slope);
+    }
+    if (inverse_radii.x.size() < 3) {
+        // A complex pair whose coefficients vanish periodically (atan about 1 has c_4 =
+        // c_8 = 0) leaves too few runs of four: the root test, whose power-of-k factor
+        // biases it by about 1/k.
+        Points sizes;
+        for (const int k : ks) {
+            sizes.add(k, std::log(std::abs(at(k))));
         }
+        sizes.keep_last(fit_window);
+        return std::exp(-fit_line(sizes).slope);
     }
-    if (u.size() > fit_window) {
-        u.erase(u.begin(), u.end() - static_cast<std::ptrdiff_t>(fit_window));
-        y.erase(y.begin(), y.end() - static_cast<std::ptrdiff_t>(fit_window));
+    Points growth;
+    for (std::size_t i = 0; i < inverse_radii.x.size(); ++i) {
+        growth.add(-std::log(inverse_radii.x[i]), -std::log(inverse_radii.y[i]) / power);
     }
-    std::vector<double> log_k;
-    std::vector<double> log_radius;
-    for (std::size_t i = 0; i < u.size(); ++i) {
-        log_k.push_back(-std::log(u[i]));
-        log_radius.push_back(-std::log(y[i]) / power);
-    }
-    const Line line = fit_line(u, y);
-    if (line.intercept <= 0.0 || fit_line(log_k, log_radius).slope > entire_growth) {
+    const Line line = fit_line(inverse_radii);
+    if (line.intercept <= 0.0 || fit_line(growth).slope > entire_growth) {
         return inf;
     }
     return std::pow(line.intercept, -1.0 / power);
