@@ -18,15 +18,15 @@
 // one keeps the conversion, whose noise grows like the degree to the power
 // k, cheap for the low ones: so the widest interval that still converges
 // by degree 128 is found first (doubling r, halving it where f is NaN or
-// raises a domain error, bisecting between the two), then three narrower
-// ones. The error of c_k is twice the noise level of the kept Chebyshev
+// raises a domain error, bisecting between the two), then narrower ones,
+// at least three and until the interpolant is short. The error of c_k is twice the noise level of the kept Chebyshev
 // coefficients (their computed plateau, or a rounding bound for f's values
 // if larger) times the sum of the moduli of the monomial coefficients of
 // the T_j, over r^k. Alone, this stage leaves c_9 of a function with a
 // singularity at distance 1 with 4 to 6 digits: polynomials only use the
 // ellipse, and rounding of f's values limits what they can continue.
 //
-// Rational stage: all the samples are fitted by the AAA algorithm
+// Rational stage, when the polynomials miss rtol: all the samples are fitted by the AAA algorithm
 // (Nakatsukasa, Sete and Trefethen, 2018, The AAA algorithm for rational
 // approximation), whose poles follow f's poles and branch cuts, so that it
 // continues f far better than a polynomial; its Taylor coefficients come

@@ -64,9 +64,10 @@ def taylor(
     f is called at real points only: at the Chebyshev points of intervals [a - r, a + r],
     the widest that f's values allow first (doubled while f is smooth there, halved where
     f returns NaN or raises ValueError or ArithmeticError, so that f may be undefined
-    beyond its nearest singularity), then three narrower ones. Each coefficient is taken
-    from the interval's polynomial interpolant, or from a rational fit of all the samples
-    continued onto a circle about a, whichever has the smaller error. ``errors[k]``
+    beyond its nearest singularity), then narrower ones, at least three. Each coefficient
+    is taken from an interval's polynomial interpolant or, when those miss ``rtol``, from a
+    rational fit of all the samples continued onto a circle about a, whichever has the
+    smaller error; no further evaluations are spent on that. n runs from 1 to 128. ``errors[k]``
     estimates the absolute error of ``coefficients[k]``; every one meets ``rtol`` relative
     to its coefficient (for a vanishing one, to its neighbours' size) unless an
     :class:`AccuracyWarning` said why not. ``radius`` comes from the coefficients' ratios.
