@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -76,20 +77,35 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
         return routine(BatchFunction(std::cref(batch)));
     }
     const PythonCallable callable(f);
-    const auto pointwise = [&callable, domain_errors](const double* points, double* values, std::size_t count) {
+    // With DomainErrors::as_nan a result that is not a real number (the complex (-8.0) ** (1/3)
+    // gives) is undefined there too; but an f that never returns one is refused.
+    std::optional<py::cast_error> refused;
+    bool answered = false;
+    const auto pointwise = [&](const double* points, double* values, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             try {
                 values[i] = callable(points[i]);
+                answered = true;
             } catch (const py::error_already_set& error) {
                 if (domain_errors == DomainErrors::raise || !is_domain_error(error)) {
                     throw;
                 }
                 values[i] = std::numeric_limits<double>::quiet_NaN();
+            } catch (const py::cast_error& error) {
+                if (domain_errors == DomainErrors::raise) {
+                    throw;
+                }
+                refused = refused.value_or(error);
+                values[i] = std::numeric_limits<double>::quiet_NaN();
             }
         }
     };
     try {
-        return routine(BatchFunction(pointwise));
+        auto result = routine(BatchFunction(pointwise));
+        if (refused && !answered) {
+            refuse_result(*refused);
+        }
+        return result;
     } catch (const py::cast_error& error) {
         refuse_result(error);
     }

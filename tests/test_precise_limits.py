@@ -215,6 +215,22 @@ def test_a_side_where_f_raises_a_domain_error_is_left_out(record):
     assert limit(math.log, 0.0).value == -inf
 
 
+@pytest.mark.parametrize(
+    ("f", "value"),
+    [(lambda t: t**t, 1.0), (lambda t: (1 + 3 * t) ** (1 / (2 * t)), math.exp(1.5))],
+    ids=["t-to-the-t", "compound-far-left"],
+)
+def test_complex_results_are_undefined_points(f, value):
+    # Python's float power gives a complex number for a negative base: no real value there.
+    result = limit(f, 0.0)
+    assert abs(result.value - value) <= result.error <= 1e-9
+
+
+def test_a_result_that_is_never_a_real_number_is_refused():
+    with pytest.raises(TypeError, match="str"):
+        limit(lambda t: "t", 0.0)
+
+
 def test_undefined_everywhere_is_no_limit_with_a_warning():
     with pytest.warns(AccuracyWarning, match="NaN"):
         result = limit(lambda t: math.nan, 1.0)
