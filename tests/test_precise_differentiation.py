@@ -99,6 +99,47 @@ def test_order_zero_from_one_side_is_the_limit_from_that_side(record):
     assert 1.0 not in f.points
 
 
+def test_two_values_that_agree_by_chance_are_not_an_answer():
+    # x log x takes the same value at 1/2 and 1/4, the first two steps from 0; it used to
+    # return -0.043 as the limit at 0 from the right.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(lambda t: t * math.log(t), 0.0, 0, direction="right")
+    assert abs(result.value) <= result.error < 1e-15
+
+
+@pytest.mark.parametrize(
+    ("f", "x", "direction", "n", "exact"),
+    [
+        (math.asin, 1.0, "left", 0, math.pi / 2),  # asin(1 - h) = pi/2 - sqrt(2h) + ...
+        (lambda t: t**1.5, 0.0, "right", 1, 0.0),
+        (lambda t: t**2.5, 0.0, "right", 2, 0.0),
+    ],
+    ids=["asin at 1 from the left", "t^1.5 at 0", "t^2.5 at 0, second order"],
+)
+def test_expansions_in_fractional_powers_keep_an_honest_error(f, x, direction, n, exact):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(f, x, n, direction=direction)
+    assert abs(result.value - exact) <= result.error < 1e-6
+
+
+@pytest.mark.parametrize(("f", "direction"), [(math.sqrt, "right"), (math.log, "right"), (math.acos, "left")])
+def test_an_infinite_derivative_at_the_edge_is_a_warning_not_a_number(f, direction):
+    edge = 1.0 if f is math.acos else 0.0
+    with pytest.warns(AccuracyWarning, match="grow without bound"):
+        result = derivative(f, edge, direction=direction)
+    assert not result.converged
+
+
+def test_errors_other_than_domain_errors_propagate():
+    def broken(t):
+        raise RuntimeError("not a domain error")
+
+    with pytest.raises(RuntimeError, match="not a domain error"):
+        derivative(broken, 1.0)
+
+
 def exp_from_zero(t):
     if t < 0.0:
         raise ValueError("math domain error")

@@ -106,7 +106,11 @@ struct Best {
     double error = infinity;
 };
 
-enum class Stop { floor, budget, exhausted };
+// Why a sequence ended: the noise floor of f's values, the budget, a
+// non-finite value (restart smaller), or the steps ran out before any floor
+// (the extrapolation is not converging: an infinite derivative, or a
+// one-sided expansion in powers other than whole ones, as sqrt's at 0).
+enum class Stop { floor, budget, exhausted, steps };
 
 class Sequence {
 public:
@@ -149,6 +153,11 @@ public:
 
 private:
     static constexpr int no_failure = std::numeric_limits<int>::min();
+
+    // The second row's entries rest on two values alone, which can agree by
+    // chance (x log x at 1/2 and 1/4), so they may not win; but orders above
+    // the fifth have only two or three steps before rounding takes over.
+    std::size_t first_candidate_row() const { return n_ > drowned_orders ? 1 : 2; }
 
     std::size_t width(std::size_t k) const { return std::min(k, stencil_.columns) + 1; }
     Cell* cells(std::size_t k) { return table_.data() + k * (stencil_.columns + 1); }
@@ -271,7 +280,7 @@ private:
         for (std::size_t k = 0; k < static_cast<std::size_t>(max_steps); ++k) {
             const int step = top - static_cast<int>(k);
             if (k > 0 && !usable_step(std::ldexp(1.0, step))) {
-                return {Stop::floor, no_failure};
+                return {Stop::steps, no_failure};
             }
             if (levels_done_ < k + static_cast<std::size_t>(stencil_.magnitudes)
                 && !evaluate(top, k, options_.steps_per_batch)) {
@@ -299,7 +308,7 @@ private:
                     const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
                     const double spread = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value));
                     row[j] = {value, spread, noise};
-                    if (spread + 2.0 * noise < best_.error) {
+                    if (k >= first_candidate_row() && spread + 2.0 * noise < best_.error) {
                         best_ = {value, spread + 2.0 * noise};
                         best_row_ = k;
                         improved = true;
@@ -315,7 +324,7 @@ private:
             }
             last_basic_ = basic.value;
         }
-        return {Stop::floor, no_failure};
+        return {Stop::steps, no_failure};
     }
 
     // The rows after the best one failed to improve on it: their spreads
@@ -337,7 +346,7 @@ private:
             return;
         }
         best_ = before;
-        for (std::size_t k = 1; k < rows_; ++k) {
+        for (std::size_t k = first_candidate_row(); k < rows_; ++k) {
             for (std::size_t j = 1; j < width(k); ++j) {
                 const Cell& cell = cells(k)[j];
                 const double error = cell.spread + 2.0 * ratio * cell.noise;
@@ -350,17 +359,25 @@ private:
 
     Estimate result(Stop stop) const {
         Estimate estimate{best_.value, best_.error, evaluations_, Shortfall::none};
-        if (best_.error <= options_.rtol * std::fabs(best_.value)) {
-            return estimate;
-        }
         if (std::isinf(best_.error)) {
             estimate.value = last_basic_;
             estimate.shortfall = stop == Stop::budget ? Shortfall::budget
                                  : saw_non_finite_   ? Shortfall::not_a_number
                                                      : Shortfall::divergence;
-        } else if (stop == Stop::budget) {
+            return estimate;
+        }
+        if (stop == Stop::steps) {
+            // Extrapolation that never reached the noise floor has not converged
+            // and its spreads understate the error: it is at least as far off
+            // as the finest quotient's distance from it.
+            estimate.error = std::max(estimate.error, std::fabs(best_.value - last_basic_));
+        }
+        if (estimate.error <= options_.rtol * std::fabs(estimate.value)) {
+            return estimate;
+        }
+        if (stop == Stop::budget) {
             estimate.shortfall = Shortfall::budget;
-        } else if (best_.error > std::fabs(best_.value)) {
+        } else if (stop == Stop::steps || estimate.error > std::fabs(estimate.value)) {
             estimate.shortfall = Shortfall::divergence;
         } else {
             estimate.shortfall = Shortfall::roundoff;
