@@ -19,9 +19,12 @@
 // the unit next to its finite end as a finite piece; both ends infinite cut
 // at -1 and 1), each piece is evaluated whole and then bisected once, since
 // no first samples alone are trusted; from then on the interval with the
-// largest error estimate is bisected, wherever it lies. When the error
-// concentrates at a point, the sums of successive levels of refinement there
-// are extrapolated to their limit.
+// largest error estimate is bisected, wherever it lies. A half whose samples
+// are all far below the value its parent found at its centre keeps an error
+// of that value's size until it is explored (a peak at a bisection point is
+// straddled by the nodes of both halves). When the error concentrates at a
+// point, the sums of successive levels of refinement there are extrapolated
+// to their limit.
 //
 // The error of an interval is the Gauss-Kronrod difference |K - G| scaled as
 // in the book, resasc * min(1, (200 |K - G| / resasc)^p) with resasc the
@@ -29,20 +32,23 @@
 // integral of |f|. The book takes p = 1.5; here p = 2: the 21-point result is
 // exact to degree 31 against the 10-point one's 19, so on a resolved interval
 // its error falls like |K - G|^1.6, which the squared, scaled difference
-// still exceeds for every |K - G| above 3e-12 resasc. Tuned on published
-// test sets, this still bounded the true error on all but one of 54
-// problems while sparing the book's estimate a level of refinement. The
+// still exceeds for every |K - G| above 3e-12 resasc. On the published test
+// set of bench/precise_integral_problems.py it bounded the true error on 56
+// of 57 problems while sparing the book's estimate a level of refinement. The
 // extrapolated error is the spread of the last three extrapolated values.
 // The total meets the tolerance when it is at most max(atol, rtol |I|), or
 // within rounding of the integral of |f| (so that cancellation cannot make a
 // tolerance unreachable).
 //
-// It fails (the estimate comes back with its shortfall) on a narrow peak or
-// oscillation that falls between all the nodes of the first steps (no rule
-// that samples f can exclude that), on intervals that become too small to
-// hold distinct nodes before the error settles (reported as roundoff), on
-// integrals that diverge or values that are infinite (divergence), and on a
-// NaN from f, which stops the work at once.
+// It is fooled, returning a wrong value as converged, by a peak or
+// oscillation so narrow that it falls between all the nodes of the first
+// steps (no rule that samples f can exclude that; breakpoints can name it).
+// It falls short, returning its estimate with the shortfall, on intervals
+// that become too small to hold distinct nodes before the error settles, or
+// halves that keep agreeing with their parents at an error already small
+// (roundoff), on integrals that diverge or values that are infinite
+// (divergence), when max_evaluations is spent (budget), and on a NaN from f,
+// which stops the work at once.
 namespace orvane::PreciseIntegration {
 
 struct Options {
