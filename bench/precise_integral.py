@@ -196,7 +196,7 @@ def report(problem_list, results):
     )
     rows = []
     for i, (source, name, *_rest) in enumerate(problem_list):
-        cells = [source, name]
+        cells = [source, name.replace("|", "\\|")]  # a bar would end the cell
         for contender in names:
             r = results[contender][i]
             mark = "" if r["bound"] is None else (" b" if r["bound"] else " !")
@@ -221,7 +221,7 @@ def report(problem_list, results):
         summary,
         "Problems where orvane has more than half a digit fewer than scipy.integrate.quad (counting "
         f"scipy's digits up to 14): {len(behind)}"
-        + (" (" + ", ".join(problem_list[i][1] for i in behind) + ")" if behind else "") + ".",
+        + (" (" + ", ".join(problem_list[i][1].replace("|", "\\|") for i in behind) + ")" if behind else "") + ".",
         f"Per evaluation, orvane costs {per_evaluation:.2f}x CPython's own loop calling `math.sin` at "
         f"the same {evaluations:,} points. With a compiled ctypes sine, two threads integrating at once "
         f"finish {speedup:.2f}x faster than one thread doing both (this machine: "
