@@ -75,7 +75,8 @@ def limit(
     oscillate without settling, or two sides that disagree beyond their errors, give none.
 
     At +-inf the direction is implied ("both" or the side the infinity is approached from). A
-    ValueError or ArithmeticError raised by f is read as "f is undefined there"; a two-sided
+    ValueError or ArithmeticError raised by f, or a result that is not a real number (a complex
+    power of a negative base), is read as "f is undefined there"; a two-sided
     limit where f is undefined on one whole side (``math.sqrt`` at 0) is the other side's limit,
     the limit within f's domain, with the undefined side in ``left`` or ``right`` (NaN, exists
     false). The work is bounded by ``max_evaluations`` (a two-sided call gives each side half);
