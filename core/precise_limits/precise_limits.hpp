@@ -18,9 +18,9 @@
 // where the walk starts, and no simple fraction, so that sin(pi/t) or
 // cos(pi t) are not sampled at their zeros; the ratio is not 2, whose grid
 // shifts the binary digits of 1/t a place per step and so aliases
-// t floor(1/t) and sin(1/t). The samples g_k = f(t_k) are extrapolated
-// to h = 0 by three transformations, each giving a table of estimates
-// C(k, m) from the samples k-m..k:
+// t floor(1/t) and sin(1/t). The samples g_k = f(t_k) are extrapolated to
+// h = 0 by these transformations, each giving a table of estimates C(k, m)
+// from the samples k-m..k:
 //   - Richardson extrapolation (Neville's scheme at h = 0), which assumes an
 //     expansion in integer powers of h, and a second table in powers of h^2
 //     for even expansions: Richardson (1927), "The deferred approach to the
@@ -33,44 +33,44 @@
 //     1/log h: Levin (1973), "Development of non-linear transformations for
 //     improving convergence of sequences"; Sidi (2003), chapter 19.
 // A cell counts only where its samples move one way with shrinking steps
-// (four steps at least).
-// Its error is estimated as twice the largest of its distances to its
-// neighbours C(k-1, m), C(k+1, m), C(k, m-1) and of C(k-1, m) to C(k-2, m),
-// and never below the rounding of the samples it uses. The samples
-// themselves are a last estimate (the last, with the spread of the last
-// four as its error, where the steps do not grow) for values squeezed
-// towards their limit that no expansion fits (t sin(1/t)). The cell with the smallest error is the
-// side's value.
+// (four steps at least). Its error is estimated as twice the largest of its
+// distances to its neighbours C(k-1, m), C(k+1, m), C(k, m-1) and of
+// C(k-1, m) to C(k-2, m), and never below the rounding of the samples it
+// uses. The samples themselves are a last estimate (the last, with the
+// spread of the last four as its error, where the steps do not grow) for
+// values squeezed towards their limit that no expansion fits (t sin(1/t)).
+// The cell with the smallest error is the side's value.
 //
 // Cancellation in f (values that lose digits as h shrinks) makes the cells
 // that use the noisy samples disagree, so their errors grow: the best cell
 // lies before the noise, and a walk stops 16 samples after its best cell
 // without improving on it (shortfall roundoff). Once a cell is firm (its
-// error below 1e-5 of its value, or of the samples' scale for a limit near
-// 0), a later cell replaces it only if they agree within both errors, and
-// only steady growth over the 10 steps after it is divergence: cancellation
-// can make samples smooth again (sqrt(9 + t^2) - 3 rounds to a constant 0,
-// cos t - 1 + t^2/2 to t^2/2) and these contradict the firm estimate.
-// A walk stops early only at a value its last sample does not move away
-// from (exp(x)/x^100 falls towards 0 up to x = 100).
+// error below a thousandth of the largest of the last four steps where it
+// ends), a later cell replaces it only if they agree within both errors,
+// and only steady growth over the 10 steps after it is divergence:
+// cancellation can make samples smooth again (sqrt(9 + t^2) - 3 rounds to a
+// constant 0, cos t - 1 + t^2/2 to t^2/2) and these contradict the firm
+// estimate. A walk stops early only at a value its last sample does not
+// move away from (exp(x)/x^100 falls towards 0 up to x = 100).
 //
 // Divergence. A side diverges to +-infinity when its last 10 differences
 // g_k - g_k-1 share one sign, the values move away from zero with them,
 // and the differences do not shrink: log|g_k - g_k-1| fitted against k has
-// a slope above -0.02 (a power h^-p gives p log 2, a logarithmic rate a log h
-// gives 0) and against log(k + 3) a slope above -1.5 (so that 1/log h, whose
-// differences fall like k^-2, converges). Values that grow one way up to an
-// overflow (an infinite value, or NaN from a domain error such as
-// OverflowError) diverge after as few as two samples; values that grow
-// while changing sign up to an overflow have no limit.
+// a slope above -0.02 (a power h^-p gives p log 2.1, a logarithmic rate
+// a log h gives 0) and against log(k + 3) a slope above -1.5 (so that
+// 1/log h, whose differences fall like k^-2, converges). Values that grow
+// one way up to an overflow (an infinite value, or NaN from a domain error
+// such as OverflowError) diverge after as few as two samples (two past a
+// firm estimate); values that grow while changing sign up to an overflow
+// have no limit.
 //
 // Non-existence. A side whose samples oscillate (three or more sign changes
 // among its last 16 differences) with a spread over its last 8 samples not
 // below a quarter of the 8 before, and that no estimate fits to 1e-4 of its
 // value, has no limit; so does a two-sided limit whose sides disagree by
 // more than twice the sum of their errors and more than the larger side's
-// tolerance, or
-// whose sides are opposite infinities or one finite and one infinite.
+// tolerance, or whose sides are opposite infinities or one finite and one
+// infinite.
 //
 // The error estimate is the estimated absolute error of a finite value
 // (infinite for an infinite value or no limit). The shortfall is none when
@@ -85,7 +85,9 @@
 // than any power of h and than 1/log h (1/log log h) ends by the budget with
 // a warning; so does growth as slow as log log h until about 50 samples in.
 // A limit that is only reached at distances where f has lost all its digits
-// to cancellation is out of reach: the side ends with a roundoff shortfall.
+// to cancellation is out of reach: the side ends with a roundoff shortfall;
+// so is one reached only beyond an overflow (x^100 e^-x at infinity, where
+// x^100 overflows before e^-x wins), which ends with a NaN shortfall.
 namespace orvane::PreciseLimits {
 
 enum class Direction { both, left, right };
