@@ -31,6 +31,11 @@ constexpr int restart_shrink_exponent = 2;
 // settled to this relative error, mark the noise floor of f's values.
 constexpr int failing_steps = 3;
 constexpr double settled = 1e-3;
+// Such steps whose spreads would need f's values to be noisier than this
+// (relative) are not noise but steps still too large for f (sin at 10^4
+// from steps of 10^3, whose quotients can agree by chance): the halving
+// goes on.
+constexpr double noisiest = 1e-5;
 // Columns of the table beyond the basic quotients; one-sided quotients
 // gain one power of h per column, central ones two.
 constexpr std::size_t central_columns = 8;
@@ -104,12 +109,19 @@ struct Cell {
 struct Best {
     double value = not_a_number;
     double error = infinity;
+
+    // An estimate that has settled (relative error below `settled`) beats
+    // one that has not, whatever their errors: steps far too large for f
+    // give quotients near zero with a tiny absolute spread (sin at 10^4 from
+    // steps of 10^3), which no digit of the true derivative could beat.
+    bool settled_estimate() const { return error <= settled * std::fabs(value); }
+
+    bool worse_than(double other_value, double other_error) const {
+        const bool other_settled = other_error <= settled * std::fabs(other_value);
+        return settled_estimate() != other_settled ? other_settled : other_error < error;
+    }
 };
 
-// Why a sequence ended: the noise floor of f's values, the budget, a
-// non-finite value (restart smaller), or the steps ran out before any floor
-// (the extrapolation is not converging: an infinite derivative, or a
-// one-sided expansion in powers other than whole ones, as sqrt's at 0).
 enum class Stop { floor, budget, exhausted, steps };
 
 class Sequence {
@@ -308,23 +320,36 @@ private:
                     const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
                     const double spread = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value));
                     row[j] = {value, spread, noise};
-                    if (k >= first_candidate_row() && spread + 2.0 * noise < best_.error) {
+                    if (k >= first_candidate_row() && best_.worse_than(value, spread + 2.0 * noise)) {
                         best_ = {value, spread + 2.0 * noise};
                         best_row_ = k;
                         improved = true;
                     }
                 }
             }
-            failing = improved || k < 2 ? 0 : failing + 1;
-            if (std::ldexp(basic.noise, n_) >= best_.error) {
+            failing = improved || k < 2 || implied_noise(k) > noisiest ? 0 : failing + 1;
+            // The next step's rounding alone outgrows the best estimate, and, while
+            // no estimate has settled, the quotient itself.
+            const double next_noise = std::ldexp(basic.noise, n_);
+            if (next_noise >= (best_.settled_estimate() ? best_.error : std::max(best_.error, std::fabs(basic.value)))) {
                 return {Stop::floor, no_failure};
             }
-            if (failing >= failing_steps && best_.error < settled * std::fabs(best_.value)) {
+            if (failing >= failing_steps && best_.settled_estimate()) {
                 return {Stop::floor, no_failure};
             }
             last_basic_ = basic.value;
         }
         return {Stop::steps, no_failure};
+    }
+
+    // The relative noise in f's values that row k's spreads imply: the
+    // smallest ratio of an entry's spread to the rounding it carries.
+    double implied_noise(std::size_t k) const {
+        double ratio = infinity;
+        for (std::size_t j = 1; j < width(k); ++j) {
+            ratio = std::min(ratio, cells(k)[j].spread / cells(k)[j].noise);
+        }
+        return ratio * epsilon;
     }
 
     // The rows after the best one failed to improve on it: their spreads
@@ -334,10 +359,7 @@ private:
     void rescore(const Best& before) {
         double ratio = 1.0;
         for (std::size_t k = best_row_ + 1; k < rows_; ++k) {
-            double row_ratio = infinity;
-            for (std::size_t j = 1; j < width(k); ++j) {
-                row_ratio = std::min(row_ratio, cells(k)[j].spread / cells(k)[j].noise);
-            }
+            const double row_ratio = implied_noise(k) / epsilon;
             if (std::isfinite(row_ratio)) {
                 ratio = std::max(ratio, row_ratio);
             }
@@ -350,7 +372,7 @@ private:
             for (std::size_t j = 1; j < width(k); ++j) {
                 const Cell& cell = cells(k)[j];
                 const double error = cell.spread + 2.0 * ratio * cell.noise;
-                if (error < best_.error) {
+                if (best_.worse_than(cell.value, error)) {
                     best_ = {cell.value, error};
                 }
             }
