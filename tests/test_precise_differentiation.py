@@ -4,6 +4,7 @@ import ctypes
 import ctypes.util
 import math
 import random
+import threading
 import warnings
 
 import numpy as np
@@ -203,3 +204,22 @@ def test_compiled_and_vectorized_callables_agree_with_plain_ones():
     vectorized = derivative(vector_sin, 1.0, 3, vectorized=True)
     assert vectorized.value == pytest.approx(plain.value, rel=1e-10)
     assert len(seen) < vectorized.evaluations / 4
+
+
+def test_threads_differentiate_a_compiled_callable_at_once():
+    # Without the interpreter lock the engine keeps no shared state: each thread gets its own answers.
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    c_exp = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("exp", libm))
+    points = [0.25 * k for k in range(8)]
+    expected = [derivative(c_exp, x, 2) for x in points]
+    found = {}
+
+    def work(index):
+        found[index] = [derivative(c_exp, x, 2) for x in points]
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert all(found[i] == expected for i in range(4))

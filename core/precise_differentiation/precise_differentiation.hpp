@@ -34,21 +34,27 @@
 // in the last place of each value, or the noise that the table shows when
 // it is larger: steps after the best one that fail to improve on it are
 // dominated by f's noise, and their differences measure it; the table is
-// then scored again with that noise). The estimate bounds the true error
-// once the extrapolation has entered its asymptotic range, which it
-// normally has by the time the estimate is small. It can be too small when
-// f has a singularity closer to x than the first steps (the extrapolation
-// of values far from their Taylor series can agree by chance, most often
-// at orders above 6, whose few usable steps leave little to compare), or
-// when f's noise is near its rounding and happens to cancel.
+// then scored again with that noise). The winner is the entry with the
+// smallest estimate among those that have settled (three digits or more),
+// if any. The estimate bounds the true error once the extrapolation has
+// entered its asymptotic range, which it normally has by the time the
+// estimate is small. It can be too small when f has a singularity closer
+// to x than the first steps (values far from their Taylor series can agree
+// by chance, most often at orders above 6, whose few usable steps leave
+// little to compare), or when f's noise is near its rounding and happens
+// to cancel.
 //
 // The steps halve until the rounding of the next step alone would exceed
 // the best estimate so far, or three steps in a row fail to improve a
-// settled estimate (the noise floor of f's values), or after 60 halvings
-// (a value tending to 0, as a one-sided limit of sqrt does), or the budget
-// is spent; rtol only decides whether the result counts as converged. Falling
-// short of it is reported as a shortfall: roundoff (the noise floor came
-// first), divergence (nothing settled: a jump, a pole, a kink at x),
+// settled estimate while differing by no more than noise could explain
+// (the noise floor of f's values), or the budget is spent; rtol only
+// decides whether the result counts as converged. Steps that run out first
+// (60 halvings, or steps near x's last place) mean the extrapolation did
+// not converge: an infinite derivative, or a one-sided expansion in
+// fractional powers (sqrt's at 0); the error then is at least the distance
+// to the finest quotient. Falling short of rtol is reported as a shortfall:
+// roundoff (the noise floor came first), divergence (nothing settled, or
+// the steps ran out: a jump, a pole, a kink, an infinite derivative),
 // not_a_number (no step gave finite values), budget.
 namespace orvane::PreciseDifferentiation {
 
