@@ -20,6 +20,32 @@ void require_positive_count(int n) {
     }
 }
 
+// Finite ends whose sum or difference overflows would put points at an
+// infinity, outside [a, b]. These are the plain formulas wherever they do not
+// overflow, so results there stay bit-identical; where they would, the ends
+// are scaled first.
+bool overflows(double result, double a, double b) {
+    return std::isinf(result) && std::isfinite(a) && std::isfinite(b);
+}
+
+double midpoint(double a, double b) {
+    const double sum = a + b;
+    return overflows(sum, a, b) ? a * 0.5 + b * 0.5 : sum * 0.5;
+}
+
+// (b - a) / parts.
+double step(double a, double b, double parts) {
+    const double width = b - a;
+    return overflows(width, a, b) ? b / parts - a / parts : width / parts;
+}
+
+// a + k h, the k-th point of a grid. Halving is exact at these magnitudes, so
+// forming it at half scale gives the very point that k h would if it fitted.
+double node(double a, double k, double h) {
+    const double offset = k * h;
+    return overflows(offset, k, h) ? (a * 0.5 + k * (h * 0.5)) * 2.0 : a + offset;
+}
+
 // The five-point Gauss-Legendre rule on [-1, 1]. The two outer weights are
 // the decimals of the published table, one unit in the last place above
 // the doubles nearest to (322 +- 13 sqrt 70) / 900; results depend on them.
@@ -73,7 +99,7 @@ private:
         if (const std::optional<double> value = settled_value(a, b, tol, depth)) {
             return *value;
         }
-        const double m = (a + b) * 0.5;
+        const double m = midpoint(a, b);
         const double left = descend(a, m, tol * 0.5, depth + 1);
         return left + descend(m, b, tol * 0.5, depth + 1);
     }
@@ -85,7 +111,7 @@ private:
             // Descend along left halves until an interval is accepted.
             std::optional<double> settled;
             while (!(settled = settled_value(next.a, next.b, next.tol, next.depth))) {
-                const double m = (next.a + next.b) * 0.5;
+                const double m = midpoint(next.a, next.b);
                 split_.push_back({next, m, 0.0, false});
                 next = {next.a, m, next.tol * 0.5, next.depth + 1};
             }
@@ -114,22 +140,27 @@ private:
     std::optional<double> settled_value(double a, double b, double tol, int depth) {
         const double fa = f_(a);
         const double fb = f_(b);
-        const double m = (a + b) * 0.5;
+        const double m = midpoint(a, b);
         const double fm = f_(m);
         spent_ += 3;
-        const double whole = ((b - a) / 6.0) * ((4.0 * fm + fa) + fb);
+        const double whole = step(a, b, 6.0) * ((4.0 * fm + fa) + fb);
         if (depth >= max_depth_) {
             return whole;
         }
-        const double l = (m + a) * 0.5;
+        const double l = midpoint(m, a);
         const double fl = f_(l);
-        const double r = (m + b) * 0.5;
+        const double r = midpoint(m, b);
         const double fr = f_(r);
         spent_ += 2;
-        const double q = (b - a) / 12.0;
+        const double q = step(a, b, 12.0);
         const double halves = q * ((4.0 * fl + fa) + fm) + q * ((4.0 * fr + fm) + fb);
         // |d| / 15 is |d / 15| to the last bit, so one division serves the
         // test and the correction.
+        // Splitting cannot make an infinity of both estimates finite again
+        // (one half keeps it); inf - inf would only turn it into NaN.
+        if (std::isinf(whole) && halves == whole) {
+            return whole;
+        }
         const double correction = (halves - whole) / 15.0;
         const bool settled = std::abs(correction) < tol;
         // Splitting cannot repair a NaN estimate, and past the budget it
@@ -153,11 +184,11 @@ private:
 double trapezoidal(const RealFunction& f, double a, double b, int n) {
     require_positive_count(n);
     const double fa = f(a);
-    const double h = (b - a) / n;
+    const double h = step(a, b, n);
     const double fb = f(b);
     double s = (fa + fb) * 0.5;
     for (int i = 1; i < n; ++i) {
-        s = s + f(a + i * h);
+        s = s + f(node(a, i, h));
     }
     return h * s;
 }
@@ -167,12 +198,12 @@ double simpson(const RealFunction& f, double a, double b, int n) {
     // 64-bit: raising n = INT_MAX to an even count gives 2^31.
     const std::int64_t m = n % 2 != 0 ? std::int64_t{n} + 1 : std::int64_t{n};
     const double fa = f(a);
-    const double h = (b - a) / static_cast<double>(m);
+    const double h = step(a, b, static_cast<double>(m));
     const double fb = f(b);
     double s = fa + fb;
     for (std::int64_t i = 1; i < m; ++i) {
         const double w = i % 2 != 0 ? 4.0 : 2.0;
-        s = s + w * f(a + static_cast<double>(i) * h);
+        s = s + w * f(node(a, static_cast<double>(i), h));
     }
     return (h * s) / 3.0;
 }
@@ -182,18 +213,18 @@ double simpson38(const RealFunction& f, double a, double b, int n) {
     const int m = std::max(3 * (n / 3), 3);
     const double fa = f(a);
     const double fb = f(b);
-    const double h = (b - a) / m;
+    const double h = step(a, b, m);
     double s = fa + fb;
     for (int i = 1; i < m; ++i) {
         const double w = i % 3 == 0 ? 2.0 : 3.0;
-        s = s + w * f(a + i * h);
+        s = s + w * f(node(a, i, h));
     }
     return ((3.0 * s) * h) * 0.125;
 }
 
 double gauss_legendre_panel(const RealFunction& f, double lo, double hi) {
-    const double c = (lo + hi) * 0.5;
-    const double r = (hi - lo) * 0.5;
+    const double c = midpoint(lo, hi);
+    const double r = step(lo, hi, 2.0);
     const double f_centre = f(c);
     const double f_inner_up = f(c + gauss_node_inner * r);
     const double f_inner_down = f(c - gauss_node_inner * r);
@@ -210,11 +241,15 @@ double gauss_legendre_panel(const RealFunction& f, double lo, double hi) {
 
 double gauss_legendre(const RealFunction& f, double a, double b, int n) {
     require_positive_count(n);
-    const double h = (b - a) / n;
+    const double h = step(a, b, n);
+    // One panel wider than the largest double: k * h would be 0 * inf.
+    if (overflows(h, a, b)) {
+        return gauss_legendre_panel(f, a, b);
+    }
     double sum = 0.0;
     double k = 0.0;
     for (int panel = 0; panel < n; ++panel) {
-        const double lo = a + k * h;
+        const double lo = node(a, k, h);
         const double hi = lo + h;
         sum = sum + gauss_legendre_panel(f, lo, hi);
         k = k + 1.0;
@@ -239,14 +274,15 @@ double romberg(const RealFunction& f, double a, double b, int max_iter, double t
 
     const double fa = f(a);
     const double fb = f(b);
-    double h = b - a;
-    previous.push_back((h * 0.5) * (fa + fb));
-    for (int i = 1; i < rows; ++i) {
-        h = h * 0.5;
+    // Row i's panels are h = (b - a) / 2^i wide; row 0's trapezoid is the
+    // width times the mean of the ends.
+    double h = step(a, b, 2.0);
+    previous.push_back(h * (fa + fb));
+    for (int i = 1; i < rows; ++i, h = h * 0.5) {
         double s = 0.0;
         const std::int64_t panels = std::int64_t{1} << i;
         for (std::int64_t k = 1; k < panels; k += 2) {
-            s = s + f(a + static_cast<double>(k) * h);
+            s = s + f(node(a, static_cast<double>(k), h));
         }
         current.assign(1, 0.5 * previous[0] + h * s);
         for (int j = 0; j < i; ++j) {

@@ -54,6 +54,16 @@ LimitResult finish(const double* v, std::size_t n, double tol) {
     return {estimate, true, std::isfinite(estimate), confidence};
 }
 
+// The mean of two sides; halves first where two finite values would
+// overflow their sum.
+double mean(double l, double r) {
+    const double sum = l + r;
+    if (std::isinf(sum) && std::isfinite(l) && std::isfinite(r)) {
+        return l * 0.5 + r * 0.5;
+    }
+    return sum * 0.5;
+}
+
 // Infinities have no relative gap (it is NaN): they agree only with the
 // same infinity, never with the opposite one or with a finite side.
 bool agree(const LimitResult& l, const LimitResult& r, double tol) {
@@ -97,7 +107,7 @@ LimitResult limit(const RealFunction& f, double x, Direction direction, double t
     if (!left.exists || !right.exists || !agree(left, right, tol)) {
         return no_limit();
     }
-    return {(left.value + right.value) * 0.5, true, left.is_finite && right.is_finite,
+    return {mean(left.value, right.value), true, left.is_finite && right.is_finite,
             std::min(left.confidence, right.confidence)};
 }
 
@@ -147,9 +157,20 @@ double aitken_estimate(const double* values, std::size_t count) {
     if (std::abs(den) < 1e-15) {
         return c;
     }
-    const double extrapolated = c - (c - b) * (c - b) / den;
-    // Three equal infinities make den inf - inf: keep the infinity.
-    if (std::isnan(extrapolated) && !std::isnan(c)) {
+    const double step = c - b;
+    double squared_over_den = step * step / den;
+    // Values near the top of the double range: the square overflows where
+    // the step itself and the correction need not.
+    if (std::isinf(step * step) && std::isfinite(step)) {
+        squared_over_den = step * (step / den);
+    }
+    const double extrapolated = c - squared_over_den;
+    // Three equal infinities make den inf - inf: keep the infinity. Finite
+    // values whose extrapolation still overflows keep the last of them, the
+    // walk's own best estimate, so that no finite walk reports an infinity.
+    const bool finite_values = std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+    if ((std::isnan(extrapolated) && !std::isnan(c)) ||
+        (!std::isfinite(extrapolated) && finite_values)) {
         return c;
     }
     return extrapolated;

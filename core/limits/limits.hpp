@@ -45,7 +45,8 @@ bool parse_infinity_direction(std::string_view text);
 // side to its end, then the right side, and joins them: the sides agree when
 // both values are the same infinity, or both are finite and their relative
 // gap is not above 1000 tol. Opposite infinities, one infinite side, a side
-// without a limit or a disagreement give the no-limit result. Up to 60
+// without a limit or a disagreement give the no-limit result. Two finite
+// sides whose sum overflows are averaged half by half. Up to 60
 // evaluations.
 LimitResult limit(const RealFunction& f, double x, Direction direction, double tol);
 
@@ -64,7 +65,9 @@ LimitResult one_sided_limit(const RealFunction& f, double x, int side, double to
 // Aitken's delta-squared extrapolation of the last three of `count` values
 // (count must be at least 3). A near-zero denominator returns the last
 // value unchanged; so does a NaN extrapolation of a non-NaN last value,
-// which is what three equal infinities give.
+// which is what three equal infinities give, and a non-finite extrapolation
+// of three finite values. Where (c - b)^2 overflows but c - b does not, the
+// correction is formed as (c - b) * ((c - b) / den).
 double aitken_estimate(const double* values, std::size_t count);
 
 // The limit of f towards +infinity (positive) or -infinity: always exactly
