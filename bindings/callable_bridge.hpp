@@ -11,8 +11,11 @@
 
 #include <pybind11/pybind11.h>
 
+#include "number_casters.hpp"
+
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace orvane::bindings {
@@ -71,9 +74,9 @@ private:
     // subclasses (numpy.float64 among them) hold their value where a float
     // does, and the float conversion reads it from there too. Everything
     // else that float() takes from numbers (bool, __float__, __index__) goes
-    // through the interpreter's own conversion. What it refuses goes to
-    // pybind11's float caster, which refuses it too and raises "Unable to
-    // cast Python instance of type ...".
+    // through the interpreter's own conversion, once. An interrupt it raises
+    // (KeyboardInterrupt from Ctrl-C inside a slow __float__) reaches the
+    // caller; any other error means the result is no number.
     static double convert_result(PyObject* result) {
         if (PyLong_CheckExact(result) && std::abs(Py_SIZE(result)) <= 1) {
             const Py_ssize_t size = Py_SIZE(result);
@@ -91,10 +94,25 @@ private:
         const auto owned = pybind11::reinterpret_steal<pybind11::object>(result);
         const double value = PyLong_CheckExact(result) ? PyLong_AsDouble(result) : PyFloat_AsDouble(result);
         if (value == -1.0 && PyErr_Occurred() != nullptr) {
+            if (interrupt_raised()) {
+                throw pybind11::error_already_set();
+            }
             PyErr_Clear();
-            return owned.cast<double>();
+            refuse_result(owned);
         }
         return value;
+    }
+
+    // pybind11's own cast error, in its own words.
+    [[noreturn]] static void refuse_result(const pybind11::handle result) {
+        const std::string type(pybind11::str(pybind11::type::handle_of(result)));
+#if defined(PYBIND11_DETAILED_ERROR_MESSAGES)
+        const std::string tail = " to C++ type '" + pybind11::type_id<double>() + "'";
+#else
+        const std::string tail =
+            " to C++ type '?' (#define PYBIND11_DETAILED_ERROR_MESSAGES or compile in debug mode for details)";
+#endif
+        throw pybind11::cast_error("Unable to cast Python instance of type " + type + tail);
     }
 
     pybind11::object callable_;

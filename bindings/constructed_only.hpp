@@ -4,7 +4,9 @@
 // (PowerSeries.__new__(PowerSeries)), and pybind11 then hands its methods
 // raw memory that no constructor ever ran on: a PowerSeries whose
 // coefficient vector is garbage, a LimitResult of uninitialised doubles.
-// The casters below refuse such an instance with TypeError instead.
+// The casters below refuse such an instance with TypeError instead. They
+// refuse None too, which pybind11 would hand to a method bound by member
+// pointer as a null self (PowerSeries.__call__(None, 0.5)).
 // Included by the binding files that register these types, before any use.
 
 #include "pybind11.hpp"
@@ -20,6 +22,9 @@ namespace orvane::bindings {
 template <typename T>
 struct constructed_only_caster : pybind11::detail::type_caster_base<T> {
     bool load(pybind11::handle source, bool convert) {
+        if (source.is_none()) {
+            return false;
+        }
         const auto* type = pybind11::detail::get_type_info(typeid(T));
         if (PyObject_TypeCheck(source.ptr(), type->type) != 0) {
             auto* instance = reinterpret_cast<pybind11::detail::instance*>(source.ptr());

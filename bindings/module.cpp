@@ -4,6 +4,7 @@
 #include <string>
 
 #include "errors.hpp"
+#include "module_entry.hpp"
 #include "registration.hpp"
 
 namespace {
@@ -52,7 +53,7 @@ void translate_invalid_argument(std::exception_ptr error) {
 
 // The interpreter-version test, the internals set-up and the mapping of a
 // failed body to ImportError all come with the module definition macro.
-PYBIND11_MODULE(_orvane_core, m) {
+ORVANE_MODULE(_orvane_core, m) {
     m.doc() = module_doc;
     m.attr("__version__") = ORVANE_VERSION;
     py::register_local_exception_translator(translate_invalid_argument);

@@ -1,5 +1,6 @@
 #include "pybind11.hpp"
 
+#include "module_entry.hpp"
 #include "precise_registration.hpp"
 
 namespace orvane::bindings {
@@ -31,7 +32,7 @@ py::tuple estimate_tuple(const Estimate& estimate) {
 
 }  // namespace orvane::bindings
 
-PYBIND11_MODULE(_orvane_precise, m) {
+ORVANE_MODULE(_orvane_precise, m) {
     m.doc() = "The engine of orvane.precise; use that package, which documents and checks every entry.";
     orvane::bindings::register_precise_integration(m);
     orvane::bindings::register_precise_series(m);

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+// Before anything that converts a double.
+#include "number_casters.hpp"
+
 #include "callable_bridge.hpp"
 #include "compiled_callable.hpp"
 #include "real_function.hpp"

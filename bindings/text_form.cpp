@@ -1,17 +1,19 @@
 #include "text_form.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace orvane::bindings {
 
+// to_chars writes as printf does in the C locale, whatever locale Python
+// set (de_DE would turn 2.5 into 2,5).
 std::string format_general(double value) {
     if (std::isnan(value)) {
         return "nan";
     }
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return std::string(buffer, written.ptr);
 }
 
 }  // namespace orvane::bindings
