@@ -16,7 +16,8 @@ call again after ``from fuzz_cases import *``.
   instance of type ..."; whatever the function raises reaches the caller as the same object
   with its traceback and chain; no evaluation follows any of these;
 - otherwise the documented result type, after the documented number of evaluations, and
-  the same result as the entry it is documented to equal.
+  the same result as the entry it is documented to equal; a limit record never says
+  ``is_finite`` of a value that is not, nor ``exists`` of a NaN.
 """
 
 import ctypes
@@ -679,6 +680,8 @@ def _judge_result(entry, got, converted):
         elif not (got.confidence <= 1.0 and (got.confidence >= 0.0 or converted["tol"] < 0.0)):
             # A negative tolerance may give a negative confidence.
             problems.append(f"confidence {got.confidence!r} outside [0, 1]")
+        elif (got.is_finite and not math.isfinite(got.value)) or (got.exists and math.isnan(got.value)):
+            problems.append(f"{got!r} contradicts itself")
         elif repr(got) != (
             f"LimitResult(value={general(got.value)}, exists={got.exists}, "
             f"is_finite={got.is_finite}, confidence={general(got.confidence)})"

@@ -250,3 +250,51 @@ def test_quad_within_budget_matches_plain_recursion(record):
         mine, theirs = record(f), record(f)
         assert core.quad(mine, a, b, 1e-10, 30) == reference(theirs, a, b, 1e-10, 30)
         assert mine.points == theirs.points
+
+
+RULES = {
+    "trapezoidal": lambda f, a, b: core.trapezoidal(f, a, b, 7),
+    "simpson": lambda f, a, b: core.simpson(f, a, b, 9),
+    "simpson38": lambda f, a, b: core.integrate(f, a, b, "simpson38", 9),
+    "gauss-1-panel": lambda f, a, b: core.gauss_legendre(f, a, b, 1),
+    "gauss-4-panels": lambda f, a, b: core.gauss_legendre(f, a, b, 4),
+    "romberg": lambda f, a, b: core.romberg(f, a, b, 6),
+    "quad": lambda f, a, b: core.quad(f, a, b, 1e300, 3),
+}
+
+
+@pytest.mark.parametrize("rule", RULES.values(), ids=RULES.keys())
+@pytest.mark.parametrize(
+    "a, b",
+    [(1e308, 1.5e308), (-1.7e308, -1e308), (-1e308, 1.5e308), (1.7e308, -1.7e308)],
+    ids=["sum-overflows", "negative-sum-overflows", "width-overflows", "reversed-width-overflows"],
+)
+def test_rules_used_to_evaluate_at_infinity_when_the_ends_overflow(record, rule, a, b):
+    f = record(lambda t: 1.0)
+    rule(f, a, b)
+    assert f.calls > 2 and all(min(a, b) <= t <= max(a, b) for t in f.points)
+
+
+@pytest.mark.parametrize(
+    "a, b, centre",
+    [(0.7e308, 0.8e308, (0.7e308 + 0.8e308) * 0.5), (1e308, 1.5e308, 1e308 * 0.5 + 1.5e308 * 0.5)],
+    ids=["sum-fits", "sum-overflows"],
+)
+def test_midpoint_is_the_plain_formula_until_the_sum_overflows(record, a, b, centre):
+    quad_f, gauss_f = record(lambda t: 1.0), record(lambda t: 1.0)
+    core.quad(quad_f, a, b, 1e300, 0)
+    core.gauss_legendre(gauss_f, a, b, 1)
+    assert quad_f.points == [a, b, centre]
+    assert gauss_f.points[0] == centre
+
+
+@pytest.mark.parametrize(
+    "f, infinity",
+    [(lambda t: math.inf, math.inf), (lambda t: -math.inf, -math.inf), (lambda t: 1 / t if t else math.inf, math.inf)],
+    ids=["inf", "minus-inf", "pole-at-an-end"],
+)
+def test_quad_used_to_spend_its_budget_on_an_infinite_integrand(record, f, infinity):
+    g = record(f)
+    assert core.quad(g, 0.0, 1.0) == infinity
+    assert g.calls == 5
+

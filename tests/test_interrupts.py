@@ -10,10 +10,13 @@ import pytest
 
 CHILD = textwrap.dedent(
     """
+    import collections
     import ctypes
     import ctypes.util
+    import fractions
     import functools
     import math
+    import time
     import _orvane_core as core
     from orvane.precise import integral
 
@@ -23,6 +26,17 @@ CHILD = textwrap.dedent(
     # x ** e by a thousand calls of the builtin pow: about 0.1 ms without a Python frame, so
     # that Romberg's 2**20 evaluations and quad's million outlast the wait before the signal.
     slow = functools.partial(functools.reduce, pow, [1.0001] * 1000)
+
+    # A result whose conversion takes a millisecond, so that Ctrl-C lands inside its __float__.
+    class Slow:
+        def __float__(self):
+            time.sleep(0.001)
+            return 1.0
+
+    # Coefficient lists that take long to read: Python's __float__ for each item, or no Python
+    # at all (a deque is read item by item from its nearer end, minutes in all).
+    thirds = [fractions.Fraction(1, 3)] * 10_000_000
+    halves = collections.deque([0.5] * 6_000_000)
 
     print("ready", flush=True)
     try:
@@ -47,6 +61,9 @@ CHILD = textwrap.dedent(
         "core.taylor(math.atan, 0.0, 100_000)",
         # A million pieces: their first step alone is 42 million evaluations.
         "integral(math.sin, 0.0, 1e6, points=range(1, 1_000_000), max_evaluations=2**62)",
+        "core.romberg(lambda x: Slow(), 0.0, 1.0, 19, 0.0)",
+        "core.taylor_eval_with_coeffs(thirds, 0.0, 0.5)",
+        "core.radius_of_convergence(halves)",
     ],
 )
 def test_sigint_raises_keyboard_interrupt_and_module_stays_usable(call):

@@ -666,3 +666,56 @@ def test_package_reexports_the_core_objects():
     names = ["Direction", "Both", "Left", "Right", "LimitResult", "limit", "limit_inf", "limit_value"]
     assert all(getattr(orvane, n) is getattr(_orvane_core, n) for n in names)
     assert set(names) <= set(orvane.__all__)
+
+
+# ---------------------------------------------------------------------------
+# Values near the top of the double range
+
+
+def at_infinity(a, b, c):
+    """A function whose last three values towards +infinity are a, b and c."""
+    return lambda x: {1e18: a, 1e19: b, 1e20: c}.get(x, 0.0)
+
+
+@pytest.mark.parametrize(
+    "call, value",
+    [
+        (lambda: _orvane_core.limit(math.exp, 400.0), math.exp(400.0)),
+        (lambda: _orvane_core.limit(lambda t: 1e300 * (1 + t), 0.0, "right", 1e-5), 1e300),
+        (lambda: _orvane_core.limit_inf(lambda x: 1e200 * (1 + 1 / math.sqrt(x))), 1e200),
+        (lambda: _orvane_core.limit(lambda t: 1.5e308, 0.0), 1.5e308),
+    ],
+    ids=["exp-at-400", "huge-right-side", "huge-at-infinity", "huge-constant"],
+)
+def test_large_values_used_to_give_infinite_or_missing_limits(call, value):
+    result = call()
+    assert (result.exists, result.is_finite) == (True, True)
+    assert result.value == pytest.approx(value, rel=1e-6)
+
+
+@pytest.mark.parametrize(
+    "step, correction",
+    [(1.3e154, lambda d, den: d * d / den), (1.4e154, lambda d, den: d * (d / den))],
+    ids=["square-fits", "square-overflows"],
+)
+def test_aitken_squares_the_step_until_the_square_overflows(step, correction):
+    a, b, c = 0.0, 2 * step, 3 * step
+    result = _orvane_core.limit_inf(at_infinity(a, b, c))
+    assert result.value == c - correction(c - b, a + (c - 2 * b))
+
+
+def test_finite_values_whose_extrapolation_overflows_give_the_last_value():
+    # den is one unit in the last place of 1e300: the correction exceeds every double.
+    a, b, c = math.nextafter(-1e300, 0.0), 0.0, 1e300
+    result = _orvane_core.limit_inf(at_infinity(a, b, c))
+    assert (result.value, result.exists, result.is_finite) == (c, True, True)
+
+
+@pytest.mark.parametrize(
+    "left, right, value",
+    [(0.8e308, 0.9e308, (0.8e308 + 0.9e308) * 0.5), (1.2e308, 1.0e308, 1.2e308 * 0.5 + 1.0e308 * 0.5)],
+    ids=["sum-fits", "sum-overflows"],
+)
+def test_two_sided_mean_is_the_plain_formula_until_the_sum_overflows(left, right, value):
+    result = _orvane_core.limit(lambda t: left if t < 0 else right, 0.0, "both", 1e-3)
+    assert (result.value, result.exists, result.is_finite) == (value, True, True)

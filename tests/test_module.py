@@ -292,6 +292,69 @@ def test_unconvertible_result_raises_runtime_error_with_its_type(value):
         core.first_derivative(lambda t: value, 1.0)
 
 
+class Raising:
+    """A number whose __float__ raises ``errors[k]`` on its k-th call (None: answers 2.0)."""
+
+    def __init__(self, *errors):
+        self.errors = list(errors)
+        self.calls = 0
+
+    def __float__(self):
+        self.calls += 1
+        error = self.errors[self.calls - 1] if self.calls <= len(self.errors) else None
+        if error is not None:
+            raise error
+        return 2.0
+
+
+@pytest.mark.parametrize(
+    "error, expected",
+    [(KeyboardInterrupt(), KeyboardInterrupt), (SystemExit(2), SystemExit), (ValueError("no"), RuntimeError)],
+    ids=["KeyboardInterrupt", "SystemExit", "ValueError-is-a-cast-failure"],
+)
+def test_interrupt_in_a_result_float_used_to_become_the_cast_error_after_three_calls(error, expected):
+    result = Raising(error, error, error)
+    with pytest.raises(expected) as caught:
+        core.first_derivative(lambda t: result, 1.0)
+    assert result.calls == 1
+    if expected is RuntimeError:
+        assert str(caught.value).startswith("Unable to cast Python instance of type <class 'test_module.Raising'>")
+    else:
+        assert caught.value is error
+
+
+ARGUMENT_USES = {
+    "float": lambda number: core.first_derivative(abs, number),
+    "coefficient": lambda number: core.taylor_eval_with_coeffs([1.0, number], 0.0, 1.0),
+}
+
+
+@pytest.mark.parametrize("use", ARGUMENT_USES.values(), ids=ARGUMENT_USES.keys())
+def test_interrupt_in_an_argument_float_used_to_be_dropped_when_the_retry_answered(use):
+    interrupt = KeyboardInterrupt()
+    number = Raising(interrupt, None)
+    with pytest.raises(KeyboardInterrupt) as caught:
+        use(number)
+    assert caught.value is interrupt and number.calls == 2
+
+
+@pytest.mark.parametrize("use", ARGUMENT_USES.values(), ids=ARGUMENT_USES.keys())
+@pytest.mark.parametrize(
+    "errors", [(KeyboardInterrupt(), KeyboardInterrupt()), (ValueError(), ValueError())], ids=["interrupt", "error"]
+)
+def test_argument_that_raises_on_both_attempts_is_refused(use, errors):
+    with pytest.raises(TypeError, match="incompatible"):
+        use(Raising(*errors))
+
+
+@pytest.mark.parametrize("use", ARGUMENT_USES.values(), ids=ARGUMENT_USES.keys())
+def test_interrupt_on_the_retry_alone_reaches_the_caller(use):
+    interrupt = SystemExit(4)
+    with pytest.raises(SystemExit) as caught:
+        use(Raising(ValueError(), interrupt))
+    assert caught.value is interrupt
+
+
 def test_none_is_an_empty_function():
     with pytest.raises(RuntimeError):
         core.derivative(None, 1.0)
