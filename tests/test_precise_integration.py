@@ -209,3 +209,16 @@ def test_threads_integrating_a_compiled_callable_at_once_agree_with_one_thread()
         thread.join()
     assert results == serial
     assert [r.value for r in serial] == pytest.approx([1.0 - math.cos(200.0 + k) for k in range(4)], rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "arguments",
+    [("0", 1.0), (0.0, b"1"), (0.0, 1.0, {"points": ["0.5"]}), (0.0, 1.0, {"rtol": "1e-8"})],
+    ids=["a", "b", "points", "rtol"],
+)
+def test_numbers_given_as_text_are_refused_before_any_evaluation(record, arguments):
+    *bounds, options = arguments if isinstance(arguments[-1], dict) else (*arguments, {})
+    f = record(math.sin)
+    with pytest.raises(TypeError):
+        integral(f, *bounds, **options)
+    assert f.calls == 0

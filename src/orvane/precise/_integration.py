@@ -66,8 +66,7 @@ def integral(
     step's 21 evaluations per piece; TypeError if f is not callable or returns something
     that is not a real number.
     """
-    breakpoints = [] if points is None else [float(p) for p in points]
-    raw = _orvane_precise.integral(
-        f, float(a), float(b), float(rtol), float(atol), breakpoints, operator.index(max_evaluations), vectorized
-    )
+    # The engine converts the numbers itself, refusing text, which float() would parse.
+    breakpoints = [] if points is None else list(points)
+    raw = _orvane_precise.integral(f, a, b, rtol, atol, breakpoints, operator.index(max_evaluations), vectorized)
     return estimate("integral", raw)
