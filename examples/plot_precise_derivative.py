@@ -25,7 +25,7 @@ from figures import DOCS, save
 from orvane import precise
 
 try:
-    import numdifftools  # type: ignore[import-untyped, unused-ignore]
+    import numdifftools  # type: ignore[import-not-found, import-untyped, unused-ignore]
 except ImportError:
     numdifftools = None
 
