@@ -165,13 +165,14 @@ def per_evaluation_ratio():
 def thread_speedup():
     """Time for one thread to do two integrals of a compiled sine over two threads doing one each."""
     sine = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", ctypes.CDLL(ctypes.util.find_library("m"))))
-    points = list(range(1, 10000))
+    # Large enough (about 30 ms a call) that starting the threads does not weigh in.
+    points = list(range(1, 15000))
 
     def work():
-        integral(sine, 0.0, 10000.0, points=points)
+        integral(sine, 0.0, 15000.0, points=points)
 
     ratios = []
-    for _ in range(7):
+    for _ in range(9):
         start = time.perf_counter()
         work()
         work()
