@@ -37,7 +37,7 @@ from scipy import integrate
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from precise_integral_problems import problems  # noqa: E402
-from precise_report import correct_digits, markdown_table, update_docs  # noqa: E402
+from precise_report import correct_digits, markdown_table, per_call, update_docs  # noqa: E402
 
 from orvane.precise import integral  # noqa: E402
 
@@ -54,17 +54,6 @@ class Counted:
     def __call__(self, x):
         self.points += getattr(x, "size", 1)
         return self.f(x)
-
-
-def per_call(call):
-    """The mean time of one call, over repeated calls filling TIME_PER_CASE (one call at least)."""
-    calls, start = 0, time.perf_counter()
-    while True:
-        call()
-        calls += 1
-        elapsed = time.perf_counter() - start
-        if elapsed >= TIME_PER_CASE:
-            return elapsed / calls
 
 
 def ours(f, a, b):
@@ -107,7 +96,7 @@ def run(problem_list):
                     value, error, _ = contender(counted, a, b)
                     evaluations = counted.points
                     # Timed on f itself: the counting wrapper would cost more than most integrands.
-                    seconds = per_call(contender(f, a, b)[2])
+                    seconds = per_call(TIME_PER_CASE, contender(f, a, b)[2])
                 except (ArithmeticError, ValueError) as failure:
                     value, error, evaluations, seconds = math.nan, None, counted.points, math.nan
                     del failure

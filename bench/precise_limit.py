@@ -16,7 +16,6 @@ import argparse
 import math
 import statistics
 import sys
-import time
 import warnings
 from pathlib import Path
 
@@ -27,7 +26,7 @@ from numdifftools.limits import Limit
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from precise_limit_problems import PROBLEMS, namespace  # noqa: E402
-from precise_report import correct_digits, markdown_table, update_docs  # noqa: E402
+from precise_report import correct_digits, markdown_table, per_call, update_docs  # noqa: E402
 
 from orvane.precise import limit  # noqa: E402
 
@@ -53,17 +52,6 @@ def is_right(problem, value, exists):
     if math.isinf(problem.exact):
         return value == problem.exact
     return math.isfinite(value) and abs(value - problem.exact) <= 1e-6 * max(abs(problem.exact), 1.0 if problem.exact == 0 else 0.0)
-
-
-def per_call(call):
-    """The mean time of one call, over repeated calls filling TIME_PER_CASE."""
-    calls, start = 0, time.perf_counter()
-    while True:
-        call()
-        calls += 1
-        elapsed = time.perf_counter() - start
-        if elapsed >= TIME_PER_CASE:
-            return elapsed / calls
 
 
 def ours(problem):
@@ -118,7 +106,7 @@ def run():
                     results[name].append(None)
                     continue
                 value, exists, error, evaluations, call, *failure = outcome
-                seconds = per_call(call) if call is not None else math.nan
+                seconds = per_call(TIME_PER_CASE, call) if call is not None else math.nan
             results[name].append(
                 {"value": value, "exists": exists, "error": error, "evaluations": evaluations, "seconds": seconds,
                  "right": is_right(problem, value, exists), "raised": bool(failure)}

@@ -7,6 +7,7 @@ its own markers, leaving the rest of that file as it was.
 
 import math
 import re
+import time
 from pathlib import Path
 
 DOCUMENT = Path(__file__).resolve().parent.parent / "docs" / "benchmarks.md"
@@ -27,6 +28,17 @@ def correct_digits(value, exact, cap=17.0):
     if not math.isfinite(error):
         return 0.0
     return max(0.0, min(cap, -math.log10(error)))
+
+
+def per_call(seconds, call):
+    """The mean time of one call, over repeated calls filling `seconds` (one call at least)."""
+    calls, start = 0, time.perf_counter()
+    while True:
+        call()
+        calls += 1
+        elapsed = time.perf_counter() - start
+        if elapsed >= seconds:
+            return elapsed / calls
 
 
 def markdown_table(header, rows):
