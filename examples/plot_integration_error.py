@@ -16,7 +16,7 @@ from matplotlib.figure import Figure
 
 import orvane
 from figures import DOCS, save
-from recording import Recorder
+from recording import FLOOR, convergence
 
 Function = Callable[[float], float]
 Rule = Callable[[Function, float, float, int], float]
@@ -42,20 +42,6 @@ RULES: dict[str, tuple[Rule, list[int]]] = {
     "romberg": (lambda f, a, b, rows: orvane.romberg(f, a, b, rows, 0.0), list(range(1, 18))),
     "quad": (lambda f, a, b, k: orvane.quad(f, a, b, 10.0**-k), list(range(1, 15))),
 }
-
-# An exact result is drawn here, since a log scale has no zero.
-FLOOR = 1e-17
-
-
-def convergence(rule: Rule, settings: list[int], f: Function, a: float, b: float, exact: float) -> tuple[list[int], list[float]]:
-    evaluations, errors = [], []
-    for setting in settings:
-        recorder = Recorder(f)
-        value = rule(recorder, a, b, setting)
-        evaluations.append(len(recorder.points))
-        errors.append(max(abs(value - exact) / abs(exact), FLOOR))
-    return evaluations, errors
-
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0] if __doc__ else None)

@@ -20,7 +20,7 @@ from scipy import integrate  # type: ignore[import-untyped]
 import orvane
 import orvane.precise
 from figures import DOCS, save
-from recording import Recorder
+from recording import FLOOR, convergence
 
 Function = Callable[[float], float]
 # A routine given f, a, b and one setting of its sweep; it returns the value.
@@ -53,21 +53,6 @@ ROUTINES: dict[str, tuple[Routine, list[float], bool]] = {
     "romberg": (lambda f, a, b, rows: orvane.romberg(f, a, b, int(rows), 0.0), [float(k) for k in range(1, 18)], False),
     "quad": (lambda f, a, b, tol: orvane.quad(f, a, b, tol), TOLERANCES, False),
 }
-
-# An exact result is drawn here, since a log scale has no zero.
-FLOOR = 1e-17
-
-
-def convergence(routine: Routine, sweep: list[float], f: Function, a: float, b: float,
-                exact: float) -> tuple[list[int], list[float]]:
-    evaluations, errors = [], []
-    for setting in sweep:
-        recorder = Recorder(f)
-        value = routine(recorder, a, b, setting)
-        evaluations.append(len(recorder.points))
-        errors.append(max(abs(value - exact) / abs(exact), FLOOR))
-    return evaluations, errors
-
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0] if __doc__ else None)
