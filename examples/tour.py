@@ -3,6 +3,7 @@
 import math
 
 import orvane
+from orvane import precise
 
 
 def show(label: str, computed: float, exact: float) -> None:
@@ -43,6 +44,17 @@ def main() -> None:
     show("radius_of_convergence of 1/(1 - x)", orvane.radius_of_convergence([1.0] * 10), 1.0)
     series = orvane.taylor_series(math.cos, 0.0, n=8)
     show(f"{series!r} at 0.3", series(0.3), math.cos(0.3))
+
+    print("\nThe precise tier, where the fixed rules go wrong (each value with its error estimate)")
+    estimate = precise.derivative(math.sin, 1.0, 4)
+    show(f"derivative of sin, order 4 (+- {estimate.error:.0e})", estimate.value, math.sin(1.0))
+    estimate = precise.integral(math.log, 0.0, 1.0)
+    show(f"integral of log x over [0, 1] (+- {estimate.error:.0e})", estimate.value, -1.0)
+    estimate = precise.integral(lambda x: math.exp(-x), 0.0, math.inf)
+    show(f"integral of exp(-x) over [0, inf) (+- {estimate.error:.0e})", estimate.value, 1.0)
+    print(f"  limit of 1/t^2 at 0: {precise.limit(lambda t: 1 / t**2, 0.0).value}")
+    coefficients = precise.taylor(math.exp, 0.0, 10).coefficients
+    show("taylor of exp about 0, coefficient c_8", coefficients[8], 1 / math.factorial(8))
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ def test_tour_prints_every_subsystem(subprocess_environment, tmp_path):
     result = run(EXAMPLES / "tour.py", environment=subprocess_environment, directory=tmp_path)
     assert result.returncode == 0, result.stderr
     assert result.stderr == ""
-    for heading in ("Derivatives", "Integrals", "Limits", "Taylor expansion"):
+    for heading in ("Derivatives", "Integrals", "Limits", "Taylor expansion", "The precise tier"):
         assert heading in result.stdout
 
 
