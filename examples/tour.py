@@ -53,8 +53,8 @@ def main() -> None:
     estimate = precise.integral(lambda x: math.exp(-x), 0.0, math.inf)
     show(f"integral of exp(-x) over [0, inf) (+- {estimate.error:.0e})", estimate.value, 1.0)
     print(f"  limit of 1/t^2 at 0: {precise.limit(lambda t: 1 / t**2, 0.0).value}")
-    coefficients = precise.taylor(math.exp, 0.0, 10).coefficients
-    show("taylor of exp about 0, coefficient c_8", coefficients[8], 1 / math.factorial(8))
+    expansion = precise.taylor(math.exp, 0.0, 10)
+    show("taylor of exp about 0, coefficient c_8", expansion.coefficients[8], 1 / math.factorial(8))
 
 
 if __name__ == "__main__":
