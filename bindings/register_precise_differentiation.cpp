@@ -3,7 +3,6 @@
 #include <string>
 
 #include "batch_bridge.hpp"
-#include "errors.hpp"
 #include "precise_differentiation/precise_differentiation.hpp"
 #include "precise_registration.hpp"
 
@@ -14,20 +13,6 @@ namespace {
 // A vectorized f pays per call, so it gets this many steps' points at once.
 constexpr std::size_t vectorized_steps_per_batch = 8;
 
-PreciseDifferentiation::Direction direction_named(const std::string& name) {
-    using PreciseDifferentiation::Direction;
-    if (name == "both") {
-        return Direction::both;
-    }
-    if (name == "left") {
-        return Direction::left;
-    }
-    if (name == "right") {
-        return Direction::right;
-    }
-    throw InvalidArgument("direction must be 'both', 'left' or 'right', not '" + name + "'");
-}
-
 }  // namespace
 
 void register_precise_differentiation(py::module_& m) {
@@ -36,7 +21,7 @@ void register_precise_differentiation(py::module_& m) {
              std::int64_t max_evaluations, bool vectorized) {
               const PreciseDifferentiation::Options options{
                   rtol, max_evaluations, vectorized ? vectorized_steps_per_batch : std::size_t{1}};
-              const auto side = direction_named(direction);
+              const Direction side = parse_direction(direction);
               const Estimate estimate = with_batch_function(f, vectorized, DomainErrors::as_nan, [&](const BatchFunction& batch) {
                   return PreciseDifferentiation::derivative(batch, x, n, side, options);
               });

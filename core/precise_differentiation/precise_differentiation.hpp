@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../batch_function.hpp"
+#include "../direction.hpp"
 #include "../estimate.hpp"
 
 // Derivatives of any order at a point, with an error estimate.
@@ -57,8 +58,6 @@
 // the steps ran out: a jump, a pole, a kink, an infinite derivative),
 // not_a_number (no step gave finite values), budget.
 namespace orvane::PreciseDifferentiation {
-
-enum class Direction { both, left, right };
 
 struct Options {
     double rtol = 1e-6;

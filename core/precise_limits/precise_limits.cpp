@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <string>
 #include <vector>
 
 #include "errors.hpp"
@@ -555,19 +554,6 @@ SideLimit join(const SideLimit& left, const SideLimit& right, double tolerance) 
 }
 
 }  // namespace
-
-Direction parse_direction(std::string_view text) {
-    if (text == "both") {
-        return Direction::both;
-    }
-    if (text == "left") {
-        return Direction::left;
-    }
-    if (text == "right") {
-        return Direction::right;
-    }
-    throw InvalidArgument("direction must be 'both', 'left' or 'right', not '" + std::string(text) + "'");
-}
 
 Limit limit(const BatchFunction& f, double x, Direction direction, const Options& options) {
     if (std::isnan(x)) {

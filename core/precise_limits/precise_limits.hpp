@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "../batch_function.hpp"
+#include "../direction.hpp"
 #include "../estimate.hpp"
 
 // Limits of f at a point x (finite or infinite), with an error estimate, an
@@ -89,11 +89,6 @@
 // so is one reached only beyond an overflow (x^100 e^-x at infinity, where
 // x^100 overflows before e^-x wins), which ends with a NaN shortfall.
 namespace orvane::PreciseLimits {
-
-enum class Direction { both, left, right };
-
-// "both", "left" or "right"; any other text is an InvalidArgument.
-Direction parse_direction(std::string_view text);
 
 struct Options {
     double rtol = 1e-10;

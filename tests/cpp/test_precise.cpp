@@ -30,7 +30,7 @@ TEST(PreciseIntegration, ValueWithinItsErrorAndEndsNeverEvaluated) {
 TEST(PreciseLimits, SincAtZeroWithItsSides) {
     Recorder sinc{[](double t) { return std::sin(t) / t; }, {}};
     const PreciseLimits::Limit limit =
-        PreciseLimits::limit(sinc.batch(), 0.0, PreciseLimits::Direction::both, {});
+        PreciseLimits::limit(sinc.batch(), 0.0, Direction::both, {});
     EXPECT_TRUE(limit.limit.exists);
     EXPECT_NEAR(limit.limit.estimate.value, 1.0, 1e-12);
     ASSERT_TRUE(limit.left && limit.right);
@@ -56,7 +56,7 @@ TEST(PreciseErrors, ArgumentsAreRefusedBeforeTheFirstEvaluation) {
          [](const BatchFunction& f) { PreciseIntegration::integral(f, NAN, 1.0, {}, {}); },
          "the bounds a and b must not be NaN"},
         {"limit at nan",
-         [](const BatchFunction& f) { PreciseLimits::limit(f, NAN, PreciseLimits::Direction::both, {}); },
+         [](const BatchFunction& f) { PreciseLimits::limit(f, NAN, Direction::both, {}); },
          "x must not be NaN"},
         {"taylor of 0 terms", [](const BatchFunction& f) { PreciseSeries::taylor(f, 0.0, 0, {}); },
          "n must be between 1 and 128"},

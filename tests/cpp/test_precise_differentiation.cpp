@@ -50,7 +50,6 @@ TEST(PreciseDifferentiation, FourthDerivativeOfSineWithItsError) {
             y[i] = std::sin(x[i]);
         }
     };
-    using PreciseDifferentiation::Direction;
     const Estimate e = PreciseDifferentiation::derivative(sine, 1.0, 4, Direction::both, {});
     EXPECT_LE(std::fabs(e.value - std::sin(1.0)), e.error);
     EXPECT_LT(e.error, 1e-6);
@@ -59,7 +58,6 @@ TEST(PreciseDifferentiation, FourthDerivativeOfSineWithItsError) {
 
 TEST(PreciseDifferentiation, BadArgumentsAreRefusedBeforeAnyEvaluation) {
     const BatchFunction never = [](const double*, double*, std::size_t) { FAIL() << "evaluated"; };
-    using PreciseDifferentiation::Direction;
     PreciseDifferentiation::Options no_budget;
     no_budget.max_evaluations = 0;
     EXPECT_THROW(PreciseDifferentiation::derivative(never, 1.0, -1, Direction::both, {}), InvalidArgument);
