@@ -14,8 +14,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "limits/limits.hpp"
-#include "series/series.hpp"
+#include "limits/fixed.hpp"
+#include "series/fixed.hpp"
 
 namespace orvane::bindings {
 

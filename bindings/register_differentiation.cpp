@@ -1,6 +1,6 @@
 #include "pybind11.hpp"
 
-#include "differentiation/differentiation.hpp"
+#include "differentiation/fixed.hpp"
 #include "registration.hpp"
 
 namespace orvane::bindings {

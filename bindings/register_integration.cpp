@@ -1,6 +1,6 @@
 #include "pybind11.hpp"
 
-#include "integration/integration.hpp"
+#include "integration/fixed.hpp"
 #include "registration.hpp"
 
 namespace orvane::bindings {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "limits/limits.hpp"
+#include "limits/fixed.hpp"
 #include "registration.hpp"
 #include "text_form.hpp"
 

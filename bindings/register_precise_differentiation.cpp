@@ -3,7 +3,7 @@
 #include <string>
 
 #include "batch_bridge.hpp"
-#include "precise_differentiation/precise_differentiation.hpp"
+#include "differentiation/precise.hpp"
 #include "precise_registration.hpp"
 
 namespace orvane::bindings {

@@ -3,7 +3,7 @@
 #include <pybind11/stl.h>
 
 #include "batch_bridge.hpp"
-#include "precise_integration/precise_integration.hpp"
+#include "integration/precise.hpp"
 #include "precise_registration.hpp"
 
 namespace orvane::bindings {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "batch_bridge.hpp"
-#include "precise_limits/precise_limits.hpp"
+#include "limits/precise.hpp"
 #include "precise_registration.hpp"
 
 namespace orvane::bindings {

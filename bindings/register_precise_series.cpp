@@ -4,7 +4,7 @@
 
 #include "batch_bridge.hpp"
 #include "precise_registration.hpp"
-#include "precise_series/precise_series.hpp"
+#include "series/precise.hpp"
 
 namespace orvane::bindings {
 

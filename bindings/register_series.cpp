@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "registration.hpp"
-#include "series/series.hpp"
+#include "series/fixed.hpp"
 #include "text_form.hpp"
 
 namespace orvane::bindings {

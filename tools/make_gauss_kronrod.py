@@ -1,4 +1,4 @@
-"""Writes core/precise_integration/gauss_kronrod_21.hpp: the 21-point Kronrod extension of the
+"""Writes core/integration/gauss_kronrod_21.hpp: the 21-point Kronrod extension of the
 10-point Gauss-Legendre rule on [-1, 1], computed here at 60 digits with mpmath.
 
 The ten Gauss nodes are the roots of the Legendre polynomial P10. The eleven Kronrod nodes are

@@ -1,4 +1,4 @@
-#include "differentiation/differentiation.hpp"
+#include "differentiation/fixed.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "precise_differentiation/precise_differentiation.hpp"
+#include "differentiation/precise.hpp"
 
 #include <algorithm>
 #include <cmath>

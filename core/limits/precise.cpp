@@ -1,4 +1,4 @@
-#include "precise_limits/precise_limits.hpp"
+#include "limits/precise.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "integration/integration.hpp"
+#include "integration/fixed.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "precise_series/precise_series.hpp"
+#include "series/precise.hpp"
 
 #include <algorithm>
 #include <cmath>

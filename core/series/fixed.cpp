@@ -1,4 +1,4 @@
-#include "series/series.hpp"
+#include "series/fixed.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "differentiation/differentiation.hpp"
+#include "differentiation/fixed.hpp"
 #include "errors.hpp"
 
 namespace orvane::Series {

@@ -1,4 +1,4 @@
-#include "limits/limits.hpp"
+#include "limits/fixed.hpp"
 
 #include <algorithm>
 #include <array>

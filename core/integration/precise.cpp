@@ -1,4 +1,4 @@
-#include "precise_integration/precise_integration.hpp"
+#include "integration/precise.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "errors.hpp"
-#include "precise_integration/gauss_kronrod_21.hpp"
+#include "integration/gauss_kronrod_21.hpp"
 
 namespace orvane::PreciseIntegration {
 
