@@ -15,5 +15,6 @@
 
 #include "differentiation/precise.hpp"
 #include "integration/precise.hpp"
+#include "integration/cubature.hpp"
 #include "limits/precise.hpp"
 #include "series/precise.hpp"

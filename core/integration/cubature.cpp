@@ -1,0 +1,441 @@
+#include "integration/cubature.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "errors.hpp"
+#include "integration/genz_malik.hpp"
+#include "integration/precise.hpp"
+
+namespace orvane::PreciseCubature {
+
+namespace {
+
+constexpr double eps = std::numeric_limits<double>::epsilon();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// Dimensions from here on would need more points per box than an int64 counts.
+constexpr std::size_t largest_rule_dimension = 40;
+
+// The error's constants (see the header): below ratio 1 the box counts as
+// resolved and its error is N1 times this multiple of the ratio, at most N1.
+constexpr double resolved_ratio_factor = 4.0;
+
+// The region, mapped from the unit cube.
+class Region {
+public:
+    Region(const std::vector<Limit>& lower, const std::vector<Limit>& upper) : lower_(lower), upper_(upper) {}
+
+    // x from t, coordinate after coordinate (a limit may read the ones
+    // before), and the Jacobian dx/dt; NaN when a limit is NaN there.
+    double map(const double* t, double* x) const {
+        double jacobian = 1.0;
+        for (std::size_t i = 0; i < lower_.size(); ++i) {
+            double lo = limit(lower_[i], x);
+            double hi = limit(upper_[i], x);
+            if (std::isnan(lo) || std::isnan(hi)) {
+                return not_a_number;
+            }
+            if (lo > hi) {
+                std::swap(lo, hi);
+                jacobian = -jacobian;
+            }
+            const double s = t[i];
+            if (std::isfinite(lo) && std::isfinite(hi)) {
+                x[i] = lo + (hi - lo) * s;
+                jacobian *= hi - lo;
+            } else if (std::isfinite(lo)) {
+                x[i] = lo + (1.0 - s) / s;
+                jacobian /= s * s;
+            } else if (std::isfinite(hi)) {
+                x[i] = hi - (1.0 - s) / s;
+                jacobian /= s * s;
+            } else if (lo < hi) {
+                const double centred = 2.0 * s - 1.0;
+                const double gap = (1.0 - centred) * (1.0 + centred);
+                x[i] = centred / gap;
+                jacobian *= 2.0 * (1.0 + centred * centred) / gap / gap;
+            } else {
+                x[i] = lo;  // both the same infinity: an empty range
+                jacobian = 0.0;
+            }
+        }
+        return jacobian;
+    }
+
+private:
+    static double limit(const Limit& limit, const double* preceding) {
+        return limit.function ? limit.function(preceding) : limit.value;
+    }
+
+    const std::vector<Limit>& lower_;
+    const std::vector<Limit>& upper_;
+};
+
+struct Box {
+    std::vector<double> centre;  // in the unit cube's coordinates t
+    std::vector<double> half;    // half-widths
+    double value = 0.0;
+    double error = 0.0;
+    double magnitude = 0.0;  // the integral of |f| by the degree-7 weights' absolute values
+    std::size_t axis = 0;    // where to halve it
+};
+
+struct Entry {
+    double error;
+    std::size_t index;
+};
+
+bool operator<(const Entry& left, const Entry& right) { return left.error < right.error; }
+
+// The rule's points on [-1, 1]^d in the order they are evaluated: the
+// centre; for each axis -lambda2, +lambda2, -lambda3, +lambda3; for each
+// pair of axes i < j the four signs of (lambda4, lambda4), i's slowest;
+// the corners, axis k's sign from bit k of the corner's index.
+std::vector<double> rule_offsets(std::size_t d) {
+    namespace gm = genz_malik;
+    std::vector<double> offsets(gm::points(d) * d, 0.0);
+    std::size_t p = 1;
+    for (std::size_t i = 0; i < d; ++i) {
+        for (double step : {-gm::lambda2, gm::lambda2, -gm::lambda3, gm::lambda3}) {
+            offsets[p++ * d + i] = step;
+        }
+    }
+    for (std::size_t i = 0; i < d; ++i) {
+        for (std::size_t j = i + 1; j < d; ++j) {
+            for (double first : {-gm::lambda4, gm::lambda4}) {
+                for (double second : {-gm::lambda4, gm::lambda4}) {
+                    offsets[p * d + i] = first;
+                    offsets[p * d + j] = second;
+                    ++p;
+                }
+            }
+        }
+    }
+    for (std::size_t corner = 0; corner < (std::size_t{1} << d); ++corner) {
+        for (std::size_t k = 0; k < d; ++k) {
+            offsets[p * d + k] = ((corner >> k) & 1U) != 0 ? gm::lambda5 : -gm::lambda5;
+        }
+        ++p;
+    }
+    return offsets;
+}
+
+class Integrator {
+public:
+    Integrator(const VectorBatchFunction& f, const Region& region, std::size_t d, const Options& options)
+        : f_(f), region_(region), d_(d), options_(options), size_(genz_malik::points(d)),
+          offsets_(rule_offsets(d)), w7_(genz_malik::degree7(d)), w5_(genz_malik::degree5(d)),
+          w3_(genz_malik::degree3(d)) {}
+
+    Estimate run();
+
+private:
+    // Maps the rule's points on the box into the batch.
+    void stage(const std::vector<double>& centre, const std::vector<double>& half);
+    // Evaluates the staged points in one call and applies the rule to each
+    // staged box, in order, into fresh_; false when a limit was NaN.
+    bool evaluate_staged();
+    Box apply_rule(Box box, const double* g) const;
+    void add(const Box& box, std::size_t index);
+    void remove(const Box& box);
+    double tolerance(double value) const {
+        return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude_});
+    }
+
+    const VectorBatchFunction& f_;
+    const Region& region_;
+    std::size_t d_;
+    Options options_;
+    std::size_t size_;  // points per box
+    std::vector<double> offsets_;
+    genz_malik::Weights w7_;
+    genz_malik::Weights w5_;
+    genz_malik::Weights w3_;
+
+    std::vector<Box> pool_;  // every box not halved
+    std::vector<Entry> heap_;
+    double area_ = 0.0;
+    double error_sum_ = 0.0;
+    double magnitude_ = 0.0;
+    std::int64_t evaluations_ = 0;
+    Shortfall stop_ = Shortfall::none;
+
+    std::vector<Box> staged_;
+    std::vector<double> t_;
+    std::vector<double> points_;
+    std::vector<double> jacobians_;
+    std::vector<double> values_;
+    std::vector<Box> fresh_;
+};
+
+void Integrator::stage(const std::vector<double>& centre, const std::vector<double>& half) {
+    const std::size_t start = jacobians_.size();
+    points_.resize((start + size_) * d_);
+    jacobians_.resize(start + size_);
+    t_.resize(d_);
+    for (std::size_t p = 0; p < size_; ++p) {
+        for (std::size_t k = 0; k < d_; ++k) {
+            t_[k] = centre[k] + half[k] * offsets_[p * d_ + k];
+        }
+        jacobians_[start + p] = region_.map(t_.data(), &points_[(start + p) * d_]);
+    }
+    Box box;
+    box.centre = centre;
+    box.half = half;
+    staged_.push_back(std::move(box));
+}
+
+bool Integrator::evaluate_staged() {
+    fresh_.clear();
+    const bool defined = std::none_of(jacobians_.begin(), jacobians_.end(), [](double j) { return std::isnan(j); });
+    if (defined) {
+        values_.resize(jacobians_.size());
+        f_(points_.data(), values_.data(), jacobians_.size());
+        evaluations_ += static_cast<std::int64_t>(jacobians_.size());
+        for (std::size_t p = 0; p < values_.size(); ++p) {
+            const double value = values_[p];
+            if (std::isnan(value)) {
+                stop_ = Shortfall::not_a_number;
+            } else if (std::isinf(value) && stop_ == Shortfall::none) {
+                stop_ = Shortfall::divergence;
+            }
+            // f = 0 stays 0 where the Jacobian of an infinite range overflows.
+            values_[p] = value == 0.0 ? 0.0 : value * jacobians_[p];
+        }
+        for (std::size_t b = 0; b < staged_.size(); ++b) {
+            fresh_.push_back(apply_rule(std::move(staged_[b]), &values_[b * size_]));
+        }
+    } else {
+        stop_ = Shortfall::not_a_number;
+    }
+    staged_.clear();
+    points_.clear();
+    jacobians_.clear();
+    return defined;
+}
+
+Box Integrator::apply_rule(Box box, const double* g) const {
+    const std::size_t d = d_;
+    const double centre = g[0];
+    double axis2 = 0.0;
+    double axis3 = 0.0;
+    double axis2_abs = 0.0;
+    double axis3_abs = 0.0;
+    // Fourth differences along each axis; lambda2^2 / lambda3^2 = 1/7
+    // cancels the second derivative between the two pairs.
+    double widest_difference = -1.0;
+    for (std::size_t i = 0; i < d; ++i) {
+        const double* on_axis = g + 1 + 4 * i;
+        axis2 += on_axis[0] + on_axis[1];
+        axis3 += on_axis[2] + on_axis[3];
+        axis2_abs += std::fabs(on_axis[0]) + std::fabs(on_axis[1]);
+        axis3_abs += std::fabs(on_axis[2]) + std::fabs(on_axis[3]);
+        const double difference =
+            std::fabs(on_axis[0] + on_axis[1] - 2.0 * centre - (on_axis[2] + on_axis[3] - 2.0 * centre) / 7.0);
+        // A near tie goes to the wider axis, so that boxes do not grow thin.
+        const bool larger = difference > (1.0 + 1e-6) * widest_difference;
+        const bool tie = difference >= (1.0 - 1e-6) * widest_difference && box.half[i] > box.half[box.axis];
+        if (larger || tie) {
+            widest_difference = std::max(widest_difference, difference);
+            box.axis = i;
+        }
+    }
+    double pair4 = 0.0;
+    double pair4_abs = 0.0;
+    const std::size_t pairs_end = 1 + 4 * d + 2 * d * (d - 1);
+    for (std::size_t p = 1 + 4 * d; p < pairs_end; ++p) {
+        pair4 += g[p];
+        pair4_abs += std::fabs(g[p]);
+    }
+    double corner5 = 0.0;
+    double corner5_abs = 0.0;
+    for (std::size_t p = pairs_end; p < size_; ++p) {
+        corner5 += g[p];
+        corner5_abs += std::fabs(g[p]);
+    }
+    double volume = 1.0;
+    for (double h : box.half) {
+        volume *= 2.0 * h;
+    }
+    const auto rule = [&](const genz_malik::Weights& w) {
+        return volume * (w.centre * centre + w.axis2 * axis2 + w.axis3 * axis3 + w.pair4 * pair4 + w.corner5 * corner5);
+    };
+    const double i7 = rule(w7_);
+    const double i5 = rule(w5_);
+    const double i3 = rule(w3_);
+    const double i1 = volume * centre;
+    box.value = i7;
+    box.magnitude = volume * (std::fabs(w7_.centre) * std::fabs(centre) + w7_.axis2 * axis2_abs +
+                              std::fabs(w7_.axis3) * axis3_abs + w7_.pair4 * pair4_abs + w7_.corner5 * corner5_abs);
+
+    const double n1 = std::fabs(i7 - i5);
+    const double n2 = std::fabs(i5 - i3);
+    const double n3 = std::fabs(i3 - i1);
+    const auto ratio = [](double over, double under) {
+        return under > 0.0 ? over / under : over > 0.0 ? infinity : 0.0;
+    };
+    const double r = std::max(ratio(n1, n2), ratio(n2, n3));
+    box.error = r >= 1.0 ? std::max({n1, n2, n3}) : n1 * std::min(1.0, resolved_ratio_factor * r);
+    return box;
+}
+
+void Integrator::add(const Box& box, std::size_t index) {
+    if (index == pool_.size()) {
+        pool_.push_back(box);
+    } else {
+        pool_[index] = box;
+    }
+    area_ += box.value;
+    error_sum_ += box.error;
+    magnitude_ += box.magnitude;
+    heap_.push_back({box.error, index});
+    std::push_heap(heap_.begin(), heap_.end());
+}
+
+void Integrator::remove(const Box& box) {
+    area_ -= box.value;
+    error_sum_ -= box.error;
+    magnitude_ -= box.magnitude;
+}
+
+Estimate Integrator::run() {
+    stage(std::vector<double>(d_, 0.5), std::vector<double>(d_, 0.5));
+    if (!evaluate_staged()) {
+        return {not_a_number, infinity, evaluations_, stop_};
+    }
+    Box whole = fresh_.front();
+    whole.error = std::max(whole.error, 50.0 * eps * whole.magnitude);
+    add(whole, 0);
+    bool halved_once = false;
+
+    while (stop_ == Shortfall::none && (!halved_once || error_sum_ > tolerance(area_))) {
+        if (evaluations_ + 2 * static_cast<std::int64_t>(size_) > options_.max_evaluations) {
+            stop_ = Shortfall::budget;
+            break;
+        }
+        std::pop_heap(heap_.begin(), heap_.end());
+        const std::size_t slot = heap_.back().index;
+        heap_.pop_back();
+        const Box parent = pool_[slot];
+        const std::size_t axis = parent.axis;
+        std::vector<double> half = parent.half;
+        half[axis] *= 0.5;
+        const double c = parent.centre[axis];
+        // Halves whose nodes would not be distinct from their centres, or
+        // whose t would reach the underflow of an infinite range's Jacobian.
+        if (!(half[axis] > 64.0 * eps * std::fabs(c) && half[axis] > 1e-150)) {
+            stop_ = Shortfall::roundoff;
+            heap_.push_back({parent.error, slot});
+            std::push_heap(heap_.begin(), heap_.end());
+            break;
+        }
+        std::vector<double> centre = parent.centre;
+        centre[axis] = c - half[axis];
+        stage(centre, half);
+        centre[axis] = c + half[axis];
+        stage(centre, half);
+        if (!evaluate_staged()) {
+            break;
+        }
+        halved_once = true;
+        remove(parent);
+        Box& left = fresh_[0];
+        Box& right = fresh_[1];
+        // An error that the halves show to have been optimistic scales theirs.
+        const double discrepancy = std::fabs(parent.value - (left.value + right.value));
+        if (parent.error > 0.0 && discrepancy > parent.error) {
+            left.error *= discrepancy / parent.error;
+            right.error *= discrepancy / parent.error;
+        }
+        for (Box* box : {&left, &right}) {
+            box->error = std::max(box->error, 50.0 * eps * box->magnitude);
+        }
+        add(left, slot);
+        add(right, pool_.size());
+    }
+
+    if (stop_ == Shortfall::not_a_number) {
+        return {not_a_number, infinity, evaluations_, stop_};
+    }
+    // The sums again from their terms, free of the updates' rounding.
+    area_ = 0.0;
+    error_sum_ = 0.0;
+    magnitude_ = 0.0;
+    for (const Box& box : pool_) {
+        area_ += box.value;
+        error_sum_ += box.error;
+        magnitude_ += box.magnitude;
+    }
+    if (stop_ == Shortfall::none && !std::isfinite(area_)) {
+        stop_ = Shortfall::divergence;
+    }
+    if (stop_ == Shortfall::none && error_sum_ > tolerance(area_)) {
+        stop_ = Shortfall::roundoff;
+    }
+    return {area_, error_sum_, evaluations_, stop_};
+}
+
+}  // namespace
+
+std::int64_t first_step_evaluations(std::size_t dimension) {
+    if (dimension == 1) {
+        return PreciseIntegration::evaluations_per_piece;
+    }
+    if (dimension > largest_rule_dimension) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(genz_malik::points(dimension));
+}
+
+Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower, const std::vector<Limit>& upper,
+                  const Options& options) {
+    if (lower.size() != upper.size()) {
+        throw InvalidArgument("lower and upper must have the same length, not " + std::to_string(lower.size()) +
+                              " and " + std::to_string(upper.size()));
+    }
+    if (lower.empty()) {
+        throw InvalidArgument("lower and upper must hold at least one limit");
+    }
+    if (lower.front().function || upper.front().function) {
+        throw InvalidArgument("the limits of the first coordinate must be numbers, not functions");
+    }
+    for (const std::vector<Limit>* side : {&lower, &upper}) {
+        for (const Limit& limit : *side) {
+            if (!limit.function && std::isnan(limit.value)) {
+                throw InvalidArgument("the limits must not be NaN");
+            }
+        }
+    }
+    if (!(options.rtol >= 0.0) || !(options.atol >= 0.0)) {
+        throw InvalidArgument("rtol and atol must be non-negative numbers");
+    }
+    const std::size_t d = lower.size();
+    const std::int64_t first = first_step_evaluations(d);
+    if (options.max_evaluations < first) {
+        throw InvalidArgument(d > largest_rule_dimension
+                                  ? "the rule needs more points than can be counted in " + std::to_string(d) +
+                                        " dimensions"
+                                  : "max_evaluations is below the first step's " + std::to_string(first) +
+                                        " evaluations");
+    }
+    for (std::size_t i = 0; i < d; ++i) {
+        if (!lower[i].function && !upper[i].function && lower[i].value == upper[i].value) {
+            return {0.0, 0.0, 0, Shortfall::none};
+        }
+    }
+    if (d == 1) {
+        return PreciseIntegration::integral(f, lower.front().value, upper.front().value, {},
+                                            {options.rtol, options.atol, options.max_evaluations});
+    }
+    const Region region(lower, upper);
+    return Integrator(f, region, d, options).run();
+}
+
+}  // namespace orvane::PreciseCubature
