@@ -53,8 +53,8 @@ Exposure exposure_of(PyTypeObject* type) {
     return answer;
 }
 
-// The ctypes function object behind `callable`: itself, or its `ctypes`
-// attribute.
+}  // namespace
+
 std::optional<py::object> ctypes_function_of(py::handle callable) {
     switch (exposure_of(Py_TYPE(callable.ptr()))) {
     case Exposure::none:
@@ -70,6 +70,8 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
     }
     return function;
 }
+
+namespace {
 
 bool is_double_to_double(const py::module_& ctypes, const py::object& function) {
     const py::object c_double = ctypes.attr("c_double");

@@ -46,6 +46,10 @@ private:
     mutable std::uint32_t evaluations_ = 0;
 };
 
+// The ctypes function object behind `callable`: itself, or its `ctypes`
+// attribute (whatever its signature); nothing when it has none.
+std::optional<pybind11::object> ctypes_function_of(pybind11::handle callable);
+
 // The C function behind `callable`, or nothing when it is not a compiled
 // double(double) function (then it is called as any Python callable).
 std::optional<CompiledCallable> as_compiled_callable(pybind11::handle callable);

@@ -35,6 +35,7 @@ py::tuple estimate_tuple(const Estimate& estimate) {
 ORVANE_MODULE(_orvane_precise, m) {
     m.doc() = "The engine of orvane.precise; use that package, which documents and checks every entry.";
     orvane::bindings::register_precise_integration(m);
+    orvane::bindings::register_precise_cubature(m);
     orvane::bindings::register_precise_series(m);
     orvane::bindings::register_precise_differentiation(m);
     orvane::bindings::register_precise_limits(m);

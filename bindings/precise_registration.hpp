@@ -11,6 +11,7 @@
 namespace orvane::bindings {
 
 void register_precise_integration(py::module_& m);
+void register_precise_cubature(py::module_& m);
 void register_precise_series(py::module_& m);
 void register_precise_differentiation(py::module_& m);
 void register_precise_limits(py::module_& m);

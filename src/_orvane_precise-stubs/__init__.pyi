@@ -23,6 +23,15 @@ def integral(
     max_evaluations: int,
     vectorized: bool,
 ) -> _RawEstimate: ...
+def cubature(
+    f: Callable[[Any], Any],
+    lower: list[Any],
+    upper: list[Any],
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawEstimate: ...
 
 # (coefficients, errors, radius, evaluations, shortfall)
 def taylor(

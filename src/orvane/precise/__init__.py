@@ -4,10 +4,11 @@ Every routine here returns its value with an estimate of its error, bounds its w
 ``max_evaluations``, and warns with :class:`AccuracyWarning` when it cannot meet the tolerance.
 """
 
+from ._cubature import cubature
 from ._differentiation import derivative
 from ._integration import integral
 from ._limits import LimitEstimate, limit
 from ._results import AccuracyWarning, Estimate
 from ._series import TaylorEstimate, taylor
 
-__all__ = ["AccuracyWarning", "Estimate", "LimitEstimate", "TaylorEstimate", "derivative", "integral", "limit", "taylor"]
+__all__ = ["AccuracyWarning", "Estimate", "LimitEstimate", "TaylorEstimate", "cubature", "derivative", "integral", "limit", "taylor"]

@@ -1,0 +1,86 @@
+from __future__ import annotations
+
+import operator
+from collections.abc import Callable, Sequence
+from typing import Any, SupportsFloat
+
+import _orvane_precise
+
+from ._results import Estimate, estimate
+
+Limit = SupportsFloat | Callable[..., SupportsFloat]
+
+
+def _limits(name: str, limits: Sequence[Limit]) -> list[Limit]:
+    if isinstance(limits, (str, bytes)) or not isinstance(limits, Sequence) and not hasattr(limits, "__array__"):
+        raise TypeError(f"{name} must be a sequence of numbers or callables, not {type(limits).__name__}")
+    return list(limits)
+
+
+def cubature(
+    f: Callable[[Any], SupportsFloat] | Callable[[Any], Any],
+    lower: Sequence[Limit],
+    upper: Sequence[Limit],
+    *,
+    rtol: float = 1e-8,
+    atol: float = 0.0,
+    max_evaluations: int = 1_000_000,
+    vectorized: bool = False,
+) -> Estimate:
+    """The integral of f over ``lower[i] <= x[i] <= upper[i]``, i < d, with an estimate of its error.
+
+    f is called with a float64 array ``x`` of shape (d,) and returns a real number. With
+    ``vectorized=True`` it is called with an array of shape (d, k), k points as its columns,
+    and returns an array of shape (k,). A compiled C function ``double f(int n, const double
+    *x)`` (a ctypes function of that signature, the ``ctypes`` attribute of a JIT-compiled
+    one, or a ``scipy.LowLevelCallable``) is called through its pointer without the
+    interpreter lock.
+
+    Limits may be infinite. A limit of coordinate i > 0 may also be a callable of the
+    coordinates before it, called as ``limit(x[0], ..., x[i-1])``, for regions that are
+    not boxes: ``cubature(f, [0, 0], [1, lambda x: x])`` integrates over the triangle
+    0 <= y <= x <= 1, ``[-1, lambda x: -sqrt(1 - x*x)]`` and ``[1, lambda x: sqrt(1 -
+    x*x)]`` over the unit disk. ``lower[i] > upper[i]`` counts negatively, as in one
+    dimension. The region is mapped onto the unit cube (linearly between finite limits,
+    by x = a + (1 - t)/t towards an infinity, and x = s/(1 - s^2) on the whole line), and
+    f is multiplied by the map's Jacobian; f is never evaluated on the region's boundary.
+
+    Method. For d = 1, :func:`integral` (adaptive Gauss-Kronrod). For d >= 2, globally
+    adaptive subdivision with the embedded pair of fully symmetric rules of degrees 7 and
+    5 of Genz and Malik (1980), "An adaptive algorithm for numerical integration over an
+    n-dimensional rectangular region", which evaluates f at 2^d + 2d^2 + 2d + 1 points
+    per box: the box with the largest error is halved along the axis where f's fourth
+    difference is largest; the whole region is always halved at least once. The cost
+    per box doubles with each dimension, so the method suits d up to about 10;
+    ``max_evaluations`` below one box's points raises ValueError.
+
+    ``error`` estimates the absolute error of ``value``. On each box it follows the
+    safeguards of Berntsen, Espelid and Genz (1991), "An adaptive algorithm for the
+    approximate calculation of multiple integrals": differences of the rules of degrees
+    7, 5, 3 and 1 on the same points tell a resolved box (the difference of the degree-7
+    and degree-5 results, scaled down by how fast the differences fall) from an
+    unresolved one (the largest difference); a box whose halves disagree with it by more
+    than its error had claimed passes the factor on to them. It is a realistic estimate,
+    not a guaranteed bound. ``converged`` is true when ``error`` is at most ``max(atol,
+    rtol * |value|)``, or at the level of rounding in the integral of ``|f|``; otherwise an
+    :class:`AccuracyWarning` says why: ``max_evaluations`` was spent, boxes became too
+    small to hold distinct points, f returned an infinity, or f or a limit returned NaN
+    (which stops the work at once, with a NaN value).
+
+    Raises ValueError before any evaluation when lower and upper differ in length or are
+    empty, a limit is NaN, a limit of the first coordinate is a callable, a tolerance is
+    negative or NaN, or ``max_evaluations`` is below the first step's evaluations;
+    TypeError when f is not callable or a limit neither a number nor a callable. A
+    result of f that is not a real number raises TypeError, one of the wrong shape
+    ValueError, at the first evaluation.
+    """
+    raw = _orvane_precise.cubature(
+        f,
+        _limits("lower", lower),
+        _limits("upper", upper),
+        rtol,
+        atol,
+        operator.index(max_evaluations),
+        vectorized,
+    )
+    return estimate("cubature", raw)
