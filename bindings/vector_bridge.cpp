@@ -31,7 +31,8 @@ std::optional<VectorFunctionPointer> low_level_function(const py::handle& f) {
         return std::nullopt;
     }
     const std::string signature = py::str(f.attr("signature"));
-    const py::object capsule = f.attr("function");
+    // The tuple's first item is the capsule; `function` is what it was made from.
+    const py::object capsule = py::reinterpret_borrow<py::tuple>(f)[0];
     if ((signature != "double (int, double *)" && signature != "double (int, const double *)") ||
         PyCapsule_CheckExact(capsule.ptr()) == 0) {
         throw py::type_error("f is a LowLevelCallable of signature '" + signature +

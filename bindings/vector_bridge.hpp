@@ -68,17 +68,18 @@ private:
 // anything is evaluated.
 template <class Routine>
 auto with_vector_function(const py::object& f, std::size_t dimension, bool vectorized, Routine&& routine) {
+    // A LowLevelCallable is compiled but not callable from Python.
+    if (const auto compiled = vectorized ? std::nullopt : as_compiled_vector_function(f)) {
+        const CompiledPoints batch(*compiled, dimension);
+        py::gil_scoped_release released;
+        return routine(VectorBatchFunction(std::cref(batch)));
+    }
     if (PyCallable_Check(f.ptr()) == 0) {
         throw py::type_error("f must be callable, not " +
                              std::string(py::str(py::type::handle_of(f).attr("__name__"))));
     }
     if (vectorized) {
         const VectorizedPoints batch(f, dimension);
-        return routine(VectorBatchFunction(std::cref(batch)));
-    }
-    if (const auto compiled = as_compiled_vector_function(f)) {
-        const CompiledPoints batch(*compiled, dimension);
-        py::gil_scoped_release released;
         return routine(VectorBatchFunction(std::cref(batch)));
     }
     const PythonPoints batch(f, dimension);
