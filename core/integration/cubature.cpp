@@ -1,6 +1,7 @@
 #include "integration/cubature.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "errors.hpp"
+#include "integration/gauss_kronrod_21.hpp"
 #include "integration/genz_malik.hpp"
 #include "integration/precise.hpp"
 
@@ -19,6 +21,10 @@ namespace {
 constexpr double eps = std::numeric_limits<double>::epsilon();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+
+// Up to this dimension the Gauss-Kronrod product (21^d points a box) is the
+// rule; beyond, its cost outgrows the Genz-Malik pair's.
+constexpr std::size_t largest_product_dimension = 2;
 
 // Dimensions from here on would need more points per box than an int64 counts.
 constexpr std::size_t largest_rule_dimension = 40;
@@ -127,12 +133,58 @@ std::vector<double> rule_offsets(std::size_t d) {
     return offsets;
 }
 
+// The product of the 21-point Gauss-Kronrod rule with itself in each of
+// the d axes: its 1-d nodes in increasing order with their Kronrod and
+// Gauss weights (0 off the Gauss nodes).
+struct ProductAxis {
+    std::array<double, 21> nodes{};
+    std::array<double, 21> kronrod{};
+    std::array<double, 21> gauss{};
+};
+
+ProductAxis product_axis() {
+    namespace gk = PreciseIntegration::gauss_kronrod_21;
+    ProductAxis axis;
+    for (std::size_t k = 0; k <= 10; ++k) {
+        const double gauss = k % 2 == 1 ? gk::gauss_weights[k / 2] : 0.0;
+        axis.nodes[k] = -gk::nodes[k];
+        axis.nodes[20 - k] = gk::nodes[k];
+        axis.kronrod[k] = axis.kronrod[20 - k] = gk::kronrod_weights[k];
+        axis.gauss[k] = axis.gauss[20 - k] = gauss;
+    }
+    return axis;
+}
+
+std::size_t power_of_21(std::size_t d) {
+    std::size_t size = 1;
+    for (std::size_t k = 0; k < d; ++k) {
+        size *= 21;
+    }
+    return size;
+}
+
+// The product rule's points on [-1, 1]^d, the first axis's node changing slowest.
+std::vector<double> product_offsets(std::size_t d) {
+    const ProductAxis axis = product_axis();
+    const std::size_t size = power_of_21(d);
+    std::vector<double> offsets(size * d);
+    for (std::size_t p = 0; p < size; ++p) {
+        std::size_t rest = p;
+        for (std::size_t k = d; k-- > 0;) {
+            offsets[p * d + k] = axis.nodes[rest % 21];
+            rest /= 21;
+        }
+    }
+    return offsets;
+}
+
 class Integrator {
 public:
     Integrator(const VectorBatchFunction& f, const Region& region, std::size_t d, const Options& options)
-        : f_(f), region_(region), d_(d), options_(options), size_(genz_malik::points(d)),
-          offsets_(rule_offsets(d)), w7_(genz_malik::degree7(d)), w5_(genz_malik::degree5(d)),
-          w3_(genz_malik::degree3(d)) {}
+        : f_(f), region_(region), d_(d), options_(options), product_(d <= largest_product_dimension),
+          size_(product_ ? power_of_21(d) : genz_malik::points(d)),
+          offsets_(product_ ? product_offsets(d) : rule_offsets(d)), w7_(genz_malik::degree7(d)),
+          w5_(genz_malik::degree5(d)), w3_(genz_malik::degree3(d)), axis_(product_axis()) {}
 
     Estimate run();
 
@@ -143,6 +195,7 @@ private:
     // staged box, in order, into fresh_; false when a limit was NaN.
     bool evaluate_staged();
     Box apply_rule(Box box, const double* g) const;
+    Box apply_product_rule(Box box, const double* g) const;
     void add(const Box& box, std::size_t index);
     void remove(const Box& box);
     double tolerance(double value) const {
@@ -153,11 +206,13 @@ private:
     const Region& region_;
     std::size_t d_;
     Options options_;
+    bool product_;      // the Gauss-Kronrod product, else the Genz-Malik pair
     std::size_t size_;  // points per box
     std::vector<double> offsets_;
     genz_malik::Weights w7_;
     genz_malik::Weights w5_;
     genz_malik::Weights w3_;
+    ProductAxis axis_;
 
     std::vector<Box> pool_;  // every box not halved
     std::vector<Entry> heap_;
@@ -210,7 +265,9 @@ bool Integrator::evaluate_staged() {
             values_[p] = value == 0.0 ? 0.0 : value * jacobians_[p];
         }
         for (std::size_t b = 0; b < staged_.size(); ++b) {
-            fresh_.push_back(apply_rule(std::move(staged_[b]), &values_[b * size_]));
+            const double* g = &values_[b * size_];
+            fresh_.push_back(product_ ? apply_product_rule(std::move(staged_[b]), g)
+                                      : apply_rule(std::move(staged_[b]), g));
         }
     } else {
         stop_ = Shortfall::not_a_number;
@@ -283,6 +340,64 @@ Box Integrator::apply_rule(Box box, const double* g) const {
     };
     const double r = std::max(ratio(n1, n2), ratio(n2, n3));
     box.error = r >= 1.0 ? std::max({n1, n2, n3}) : n1 * std::min(1.0, resolved_ratio_factor * r);
+    return box;
+}
+
+Box Integrator::apply_product_rule(Box box, const double* g) const {
+    const std::size_t d = d_;
+    double kronrod = 0.0;
+    double gauss = 0.0;
+    double absolute = 0.0;
+    std::vector<double> along(d, 0.0);  // Kronrod in every axis but one, Kronrod minus Gauss in it
+    std::vector<std::size_t> index(d, 0);
+    for (std::size_t p = 0; p < size_; ++p) {
+        std::size_t rest = p;
+        for (std::size_t k = d; k-- > 0;) {
+            index[k] = rest % 21;
+            rest /= 21;
+        }
+        double wk = 1.0;
+        double wg = 1.0;
+        for (std::size_t k = 0; k < d; ++k) {
+            wk *= axis_.kronrod[index[k]];
+            wg *= axis_.gauss[index[k]];
+        }
+        kronrod += wk * g[p];
+        gauss += wg * g[p];
+        absolute += wk * std::fabs(g[p]);
+        for (std::size_t k = 0; k < d; ++k) {
+            along[k] += wk * (1.0 - axis_.gauss[index[k]] / axis_.kronrod[index[k]]) * g[p];
+        }
+    }
+    double volume = 1.0;  // of the box over that of [-1, 1]^d
+    for (double h : box.half) {
+        volume *= h;
+    }
+    const double mean = kronrod / std::ldexp(1.0, static_cast<int>(d));
+    double deviation = 0.0;
+    for (std::size_t p = 0; p < size_; ++p) {
+        std::size_t rest = p;
+        double wk = 1.0;
+        for (std::size_t k = d; k-- > 0;) {
+            wk *= axis_.kronrod[rest % 21];
+            rest /= 21;
+        }
+        deviation += wk * std::fabs(g[p] - mean);
+    }
+    for (std::size_t k = 0; k < d; ++k) {
+        if (std::fabs(along[k]) > std::fabs(along[box.axis])) {
+            box.axis = k;
+        }
+    }
+    box.value = volume * kronrod;
+    box.magnitude = volume * absolute;
+    deviation *= volume;
+    // QUADPACK's scaling of the Gauss-Kronrod difference, with its power 1.5.
+    double error = std::fabs(kronrod - gauss) * volume;
+    if (deviation != 0.0 && error != 0.0) {
+        error = deviation * std::min(1.0, std::pow(200.0 * error / deviation, 1.5));
+    }
+    box.error = error;
     return box;
 }
 
@@ -391,7 +506,8 @@ std::int64_t first_step_evaluations(std::size_t dimension) {
     if (dimension > largest_rule_dimension) {
         return std::numeric_limits<std::int64_t>::max();
     }
-    return static_cast<std::int64_t>(genz_malik::points(dimension));
+    return static_cast<std::int64_t>(dimension <= largest_product_dimension ? power_of_21(dimension)
+                                                                            : genz_malik::points(dimension));
 }
 
 Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower, const std::vector<Limit>& upper,

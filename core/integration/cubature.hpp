@@ -9,17 +9,29 @@
 
 // Integrals over boxes and regions in d dimensions.
 //
-// d >= 2: globally adaptive subdivision with the embedded degree-7/5 pair of
-// fully symmetric rules of A. C. Genz and A. A. Malik (1980), "An adaptive
-// algorithm for numerical integration over an n-dimensional rectangular
-// region", J. Comput. Appl. Math. 6, 295-302 (see genz_malik.hpp). The box
-// with the largest error estimate is halved along the axis where f's fourth
-// divided difference, read off the rule's own axis points, is largest (the
-// wider axis on a near tie), as in that paper. The whole box is always
-// halved once before the error may end the work, so that no first samples
-// alone are trusted.
+// d >= 2: globally adaptive subdivision, as in QUADPACK's one-dimensional
+// routines (Piessens et al. 1983) and the paper below: the box with the
+// largest error estimate is halved, until the errors' sum meets the
+// tolerance. The whole box is always halved once before the error may end
+// the work, so that no first samples alone are trusted.
 //
-// The error of a box follows the safeguards of J. Berntsen, T. O. Espelid
+// d = 2: the product of the 21-point Gauss-Kronrod rule (Kronrod 1965) in
+// each axis, 441 points a box, exact for polynomials of degree 31 in each
+// variable (in three dimensions its 9261 points a box cost more than the
+// Genz-Malik pair's on all but the smoothest integrands); its error is QUADPACK's scaling of the difference from the
+// product of the 10-point Gauss rule, resasc min(1, (200 |K - G| / resasc)^1.5),
+// resasc the rule's integral of |f - mean f|. A box is halved along the axis
+// whose Kronrod-minus-Gauss difference (Kronrod in the other axes) is largest.
+//
+// d >= 3: the embedded degree-7/5 pair of fully symmetric rules of
+// A. C. Genz and A. A. Malik (1980), "An adaptive algorithm for numerical
+// integration over an n-dimensional rectangular region", J. Comput. Appl.
+// Math. 6, 295-302 (see genz_malik.hpp), 2^d + 2d^2 + 2d + 1 points a box,
+// whose cost grows slowly enough with d. A box is halved along the axis
+// where f's fourth divided difference, read off the rule's own axis points,
+// is largest (the wider axis on a near tie), as in that paper.
+//
+// The error of a Genz-Malik box follows the safeguards of J. Berntsen, T. O. Espelid
 // and A. Genz (1991), "An adaptive algorithm for the approximate
 // calculation of multiple integrals", ACM TOMS 17, 437-451: three null rules
 // from the same points (the differences of the rules of degrees 7, 5, 3
@@ -68,8 +80,8 @@ struct Limit {
     std::function<double(const double* preceding)> function;
 };
 
-// Evaluations of the first step: one application of the rule (d >= 2), or
-// the one-dimensional integral's first step.
+// Evaluations of the first step: one application of the rule of that
+// dimension, or the one-dimensional integral's first step.
 std::int64_t first_step_evaluations(std::size_t dimension);
 
 // The integral of f over the region lower[i] <= x_i <= upper[i]. Tested

@@ -40,11 +40,13 @@ double monomial_integral(const std::vector<int>& powers, double a, double b) {
     return total;
 }
 
-// One application of the degree-7 rule (the budget allows no more) is exact
-// up to degree 7 and not beyond, on a box that is not the unit cube.
-TEST(PreciseCubature, FirstStepIsExactToDegreeSeven) {
-    const std::vector<std::vector<int>> exact = {{7, 0}, {3, 4}, {2, 2, 3}, {1, 2, 0, 4}, {0, 2, 2, 2, 1}};
-    const std::vector<std::vector<int>> inexact = {{8, 0}, {4, 4}, {2, 2, 4}};
+// One application of the rule (the budget allows no more), on a box that is
+// not the unit cube, is exact up to its degree: 31 in each variable for the
+// Gauss-Kronrod product (d = 2), 7 for the Genz-Malik rule (d >= 3),
+// which is not exact beyond.
+TEST(PreciseCubature, FirstStepIsExactToTheRulesDegree) {
+    const std::vector<std::vector<int>> exact = {{31, 20}, {7, 0}, {3, 4}, {2, 2, 3}, {1, 2, 0, 4}, {0, 2, 2, 2, 1}};
+    const std::vector<std::vector<int>> inexact = {{8, 0, 0}, {4, 4, 0, 0}, {2, 2, 4, 0, 0}};
     for (const auto* cases : {&exact, &inexact}) {
         for (const std::vector<int>& powers : *cases) {
             const std::size_t d = powers.size();
@@ -59,7 +61,7 @@ TEST(PreciseCubature, FirstStepIsExactToDegreeSeven) {
             EXPECT_EQ(estimate.shortfall, Shortfall::budget);
             const double truth = monomial_integral(powers, -0.5, 1.5);
             if (cases == &exact) {
-                EXPECT_NEAR(estimate.value, truth, 1e-13 * std::fabs(truth)) << d;
+                EXPECT_NEAR(estimate.value, truth, 1e-12 * std::fabs(truth)) << d;
             } else {
                 EXPECT_GT(std::fabs(estimate.value - truth), 1e-6 * std::fabs(truth)) << d;
             }

@@ -45,23 +45,30 @@ def cubature(
     by x = a + (1 - t)/t towards an infinity, and x = s/(1 - s^2) on the whole line), and
     f is multiplied by the map's Jacobian; f is never evaluated on the region's boundary.
 
-    Method. For d = 1, :func:`integral` (adaptive Gauss-Kronrod). For d >= 2, globally
-    adaptive subdivision with the embedded pair of fully symmetric rules of degrees 7 and
-    5 of Genz and Malik (1980), "An adaptive algorithm for numerical integration over an
-    n-dimensional rectangular region", which evaluates f at 2^d + 2d^2 + 2d + 1 points
-    per box: the box with the largest error is halved along the axis where f's fourth
-    difference is largest; the whole region is always halved at least once. The cost
-    per box doubles with each dimension, so the method suits d up to about 10;
-    ``max_evaluations`` below one box's points raises ValueError.
+    Method. Globally adaptive subdivision: the box with the largest error estimate is
+    halved, until the sum of the errors meets the tolerance; the whole region is always
+    halved at least once. The rule on each box depends on d:
 
-    ``error`` estimates the absolute error of ``value``. On each box it follows the
-    safeguards of Berntsen, Espelid and Genz (1991), "An adaptive algorithm for the
-    approximate calculation of multiple integrals": differences of the rules of degrees
-    7, 5, 3 and 1 on the same points tell a resolved box (the difference of the degree-7
-    and degree-5 results, scaled down by how fast the differences fall) from an
-    unresolved one (the largest difference); a box whose halves disagree with it by more
-    than its error had claimed passes the factor on to them. It is a realistic estimate,
-    not a guaranteed bound. ``converged`` is true when ``error`` is at most ``max(atol,
+    - d = 1: :func:`integral` (adaptive Gauss-Kronrod with extrapolation).
+    - d = 2: the product of the 21-point Gauss-Kronrod rule in each axis (441 points a
+      box), halved along the axis where the Kronrod and Gauss results differ most.
+    - d >= 3: the embedded pair of fully symmetric rules of degrees 7 and 5 of Genz and
+      Malik (1980), "An adaptive algorithm for numerical integration over an n-dimensional
+      rectangular region", 2^d + 2d^2 + 2d + 1 points a box, halved along the axis where
+      f's fourth difference is largest. Its cost per box doubles with each dimension, so
+      it suits d up to about 10; ``max_evaluations`` below one box's points raises
+      ValueError.
+
+    ``error`` estimates the absolute error of ``value``: the sum of the boxes' errors. For
+    the Gauss-Kronrod product, a box's error is the difference from the product of the
+    10-point Gauss rule, scaled as in QUADPACK (pessimistic on smooth integrands). For the
+    Genz-Malik pair it follows the safeguards of Berntsen, Espelid and Genz (1991), "An
+    adaptive algorithm for the approximate calculation of multiple integrals": differences
+    of the rules of degrees 7, 5, 3 and 1 on the same points tell a resolved box (the
+    difference of the degree-7 and degree-5 results, scaled down by how fast the
+    differences fall) from an unresolved one (the largest difference); a box whose halves
+    disagree with it by more than its error had claimed passes the factor on to them. It
+    is a realistic estimate, not a guaranteed bound. ``converged`` is true when ``error`` is at most ``max(atol,
     rtol * |value|)``, or at the level of rounding in the integral of ``|f|``; otherwise an
     :class:`AccuracyWarning` says why: ``max_evaluations`` was spent, boxes became too
     small to hold distinct points, f returned an infinity, or f or a limit returned NaN
