@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 #include "errors.hpp"
+#include "numerics/constants.hpp"
+#include "numerics/least_squares.hpp"
+#include "numerics/levin.hpp"
+#include "numerics/richardson.hpp"
+#include "numerics/wynn_epsilon.hpp"
 
 namespace orvane::PreciseLimits {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double epsilon = std::numeric_limits<double>::epsilon();
+using numerics::eps;
+using numerics::inf;
+using numerics::nan;
 
 // About 1/2, and far from a simple fraction: sin(pi / t) and cos(pi t)
 // would otherwise be sampled where they vanish.
@@ -56,7 +60,7 @@ bool walk_point(double x, int side, double h0, int k, Point& point) {
     }
     const double t = x + side * h0 * std::pow(ratio, -k);
     const double h = side * (t - x);  // the distance actually taken, exact once t is near x
-    const double ulp = std::nextafter(std::fabs(x), infinity) - std::fabs(x);
+    const double ulp = std::nextafter(std::fabs(x), inf) - std::fabs(x);
     if (!std::isfinite(t) || !(h > 64.0 * ulp) || h < smallest_distance) {
         return false;
     }
@@ -67,7 +71,7 @@ bool walk_point(double x, int side, double h0, int k, Point& point) {
 // One estimate from the tables, with its error and the last sample it uses.
 struct Cell {
     double value = nan;
-    double error = infinity;
+    double error = inf;
     std::size_t end = 0;
 };
 
@@ -89,17 +93,10 @@ Table make_table(const std::vector<double>& g, std::size_t orders) {
     return table;
 }
 
-// Neville's scheme evaluated at h = 0: C(k, m) is the polynomial of degree m
-// through (h_i, g_i), i = k-m..k.
+// Richardson's extrapolation by Neville's scheme: C(k, m) is the value at
+// h = 0 of the polynomial of degree m through (h_i, g_i), i = k-m..k.
 Table richardson(const std::vector<double>& h, const std::vector<double>& g) {
-    Table table = make_table(g, richardson_orders);
-    for (std::size_t k = 1; k < g.size(); ++k) {
-        for (std::size_t m = 1; m <= std::min(k, richardson_orders); ++m) {
-            const double far = h[k - m];
-            table.at(k, m) = (far * table.at(k, m - 1) - h[k] * table.at(k - 1, m - 1)) / (far - h[k]);
-        }
-    }
-    return table;
+    return {richardson_orders, numerics::neville_table(h, g, richardson_orders)};
 }
 
 // Wynn's epsilon algorithm: C(k, j) = epsilon_2j of samples k-2j..k. A zero
@@ -107,22 +104,11 @@ Table richardson(const std::vector<double>& h, const std::vector<double>& g) {
 // the rule turns into the repeated value two columns on.
 Table wynn_epsilon(const std::vector<double>& g) {
     Table table = make_table(g, epsilon_orders);
-    std::vector<double> before(g.size() + 1, 0.0);  // epsilon_{c-1}
-    std::vector<double> current(g);                 // epsilon_c
-    for (std::size_t c = 0; c < 2 * epsilon_orders && current.size() > 1; ++c) {
-        std::vector<double> next(current.size() - 1);
-        for (std::size_t n = 0; n < next.size(); ++n) {
-            const double step = current[n + 1] - current[n];
-            next[n] = before[n + 1] + (step != 0.0 ? 1.0 / step : infinity);
+    const std::vector<std::vector<double>> columns = numerics::wynn_epsilon(g, 2 * epsilon_orders);
+    for (std::size_t j = 1; 2 * j < columns.size(); ++j) {
+        for (std::size_t n = 0; n < columns[2 * j].size(); ++n) {
+            table.at(n + 2 * j, j) = columns[2 * j][n];
         }
-        if (c % 2 == 1) {
-            const std::size_t j = (c + 1) / 2;
-            for (std::size_t n = 0; n < next.size(); ++n) {
-                table.at(n + 2 * j, j) = next[n];
-            }
-        }
-        before = std::move(current);
-        current = std::move(next);
     }
     return table;
 }
@@ -131,28 +117,10 @@ Table wynn_epsilon(const std::vector<double>& g) {
 // C(k, m) uses samples k-m-1..k.
 Table levin_u(const std::vector<double>& g) {
     Table table = make_table(g, levin_orders);
+    const std::vector<double> remainders = numerics::levin_u_remainders(g);
     for (std::size_t k = 2; k < g.size(); ++k) {
         for (std::size_t m = 1; m <= levin_orders && m + 1 <= k; ++m) {
-            const std::size_t n = k - m;
-            double numerator = 0.0;
-            double denominator = 0.0;
-            double binomial = 1.0;
-            for (std::size_t j = 0; j <= m; ++j) {
-                const std::size_t i = n + j;
-                const double remainder = static_cast<double>(i + 1) * (g[i] - g[i - 1]);
-                if (remainder == 0.0) {
-                    numerator = nan;
-                    break;
-                }
-                const double weight = (j % 2 == 0 ? binomial : -binomial)
-                                      * std::pow(static_cast<double>(i + 1) / static_cast<double>(k + 1),
-                                                 static_cast<double>(m) - 1.0)
-                                      / remainder;
-                numerator += weight * g[i];
-                denominator += weight;
-                binomial = binomial * static_cast<double>(m - j) / static_cast<double>(j + 1);
-            }
-            table.at(k, m) = numerator / denominator;
+            table.at(k, m) = numerics::levin(g, remainders, k - m, m);
         }
     }
     return table;
@@ -212,10 +180,10 @@ void consider(const Table& table, const std::vector<double>& g, Span span, std::
             error *= 2.0;
             const std::size_t first = k - used;
             // Four steps at least: oscillating samples rarely take four one way by chance.
-            if (!(error < infinity) || !std::isfinite(value) || !settles(g, std::min(first, k - 4), k)) {
+            if (!(error < inf) || !std::isfinite(value) || !settles(g, std::min(first, k - 4), k)) {
                 continue;
             }
-            const double floor = 8.0 * epsilon * largest_magnitude(g, first, k);
+            const double floor = 8.0 * eps * largest_magnitude(g, first, k);
             const double bounded = std::max(error, floor);
             if (bounded < best[k].error) {
                 best[k] = {value, bounded, k};
@@ -236,7 +204,7 @@ void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
         for (std::size_t i = k - 3; i < k; ++i) {
             spread = std::max(spread, std::fabs(g[i] - g[k]));
         }
-        const double bounded = std::max(spread, 8.0 * epsilon * largest_magnitude(g, k - 3, k));
+        const double bounded = std::max(spread, 8.0 * eps * largest_magnitude(g, k - 3, k));
         if (bounded < best[k].error) {
             best[k] = {g[k], bounded, k};
         }
@@ -282,22 +250,6 @@ Cell best_cell(const std::vector<double>& h, const std::vector<double>& g) {
     return best;
 }
 
-// The least-squares slope of y against x.
-double slope(const std::vector<double>& x, const std::vector<double>& y) {
-    const auto n = static_cast<double>(x.size());
-    double sx = 0.0, sy = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sx += x[i];
-        sy += y[i];
-    }
-    double sxx = 0.0, sxy = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sxx += (x[i] - sx / n) * (x[i] - sx / n);
-        sxy += (x[i] - sx / n) * (y[i] - sy / n);
-    }
-    return sxy / sxx;
-}
-
 // The sign of the infinity that the last `window` differences run to, or 0:
 // they share a sign, the values move away from zero with them, and they do
 // not shrink, neither geometrically in k nor like a power of k.
@@ -323,7 +275,9 @@ int divergence(const std::vector<double>& g, std::size_t window) {
     if (window < 3) {
         return direction;  // too few steps for a rate; only an overflow asks this
     }
-    return slope(index, log_step) > -0.02 && slope(log_index, log_step) > -1.5 ? direction : 0;
+    return numerics::fit_line(index, log_step).slope > -0.02 && numerics::fit_line(log_index, log_step).slope > -1.5
+               ? direction
+               : 0;
 }
 
 // Samples that oscillate (three sign changes among the last 16 steps)
@@ -355,11 +309,11 @@ SideLimit finite(double value, double error, std::int64_t evaluations, Shortfall
 }
 
 SideLimit infinite(int direction, std::int64_t evaluations) {
-    return {{direction * infinity, infinity, evaluations, Shortfall::none}, true};
+    return {{direction * inf, inf, evaluations, Shortfall::none}, true};
 }
 
 SideLimit no_limit(std::int64_t evaluations, Shortfall shortfall) {
-    return {{nan, infinity, evaluations, shortfall}, false};
+    return {{nan, inf, evaluations, shortfall}, false};
 }
 
 // One side's walk, from `side` (+1 above x, -1 below; at an infinite x,
@@ -480,8 +434,8 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
     if (oscillating) {
         return no_limit(evaluations, Shortfall::none);
     }
-    if (!(best.error < infinity)) {
-        return finite(g.back(), infinity, evaluations, ending == Ending::budget ? Shortfall::budget : Shortfall::divergence);
+    if (!(best.error < inf)) {
+        return finite(g.back(), inf, evaluations, ending == Ending::budget ? Shortfall::budget : Shortfall::divergence);
     }
     Shortfall shortfall = Shortfall::divergence;
     if (ending == Ending::stagnation || g.size() - 1 - best.end >= 4) {
@@ -559,10 +513,10 @@ Limit limit(const BatchFunction& f, double x, Direction direction, const Options
     if (std::isnan(x)) {
         throw InvalidArgument("x must not be NaN");
     }
-    if (x == infinity && direction == Direction::right) {
+    if (x == inf && direction == Direction::right) {
         throw InvalidArgument("+inf can only be approached from the left");
     }
-    if (x == -infinity && direction == Direction::left) {
+    if (x == -inf && direction == Direction::left) {
         throw InvalidArgument("-inf can only be approached from the right");
     }
     if (!(options.rtol > 0.0) || !std::isfinite(options.rtol)) {
