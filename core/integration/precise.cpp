@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "errors.hpp"
+#include "integration/precise_epsilon_table.hpp"
 #include "integration/precise_rule.hpp"
 #include "numerics/constants.hpp"
-#include "numerics/wynn_epsilon.hpp"
 
 namespace orvane::PreciseIntegration {
 
@@ -22,9 +22,6 @@ using numerics::inf;
 using numerics::nan;
 using numerics::smallest_normal;
 using namespace detail;
-
-// The epsilon table keeps this many sums of successive levels, as the book does.
-constexpr std::size_t epsilon_table_size = 50;
 
 // An interval to evaluate: [lo, hi] in the parameter of a piece.
 struct Span {
@@ -41,79 +38,6 @@ struct Entry {
 };
 
 bool operator<(const Entry& left, const Entry& right) { return left.error < right.error; }
-
-// Wynn's epsilon algorithm on the sums of successive levels of refinement:
-// each new sum extends the table, whose newest entry in the even column
-// that moved least is the extrapolated limit.
-class EpsilonTable {
-public:
-    struct Limit {
-        double value;
-        double error;  // infinite until three limits came before it
-    };
-
-    Limit add(double sum) {
-        if (sequence_.size() == epsilon_table_size) {
-            sequence_.erase(sequence_.begin());
-        }
-        sequence_.push_back(sum);
-        if (sequence_.size() < 3) {
-            return {sum, inf};
-        }
-        const double value = newest_limit();
-        // The spread of the last limits, not the table's own differences: it
-        // is what tells a settled limit from a lucky one.
-        double error = inf;
-        if (limits_ == 3) {
-            error = std::fabs(value - last_[0]) + std::fabs(value - last_[1]) + std::fabs(value - last_[2]);
-            last_[0] = last_[1];
-            last_[1] = last_[2];
-            last_[2] = value;
-        } else {
-            last_[limits_++] = value;
-        }
-        return {value, std::max(error, 5.0 * eps * std::fabs(value))};
-    }
-
-    std::size_t size() const { return sequence_.size(); }
-
-private:
-    double newest_limit() const {
-        const std::vector<std::vector<double>> columns = numerics::wynn_epsilon(sequence_, sequence_.size() - 1);
-        double best = sequence_.back();
-        double best_change = inf;
-        for (std::size_t column = 1; column < columns.size(); ++column) {
-            const std::vector<double>& current = columns[column - 1];
-            for (std::size_t j = 0; j + 1 < current.size(); ++j) {
-                if (std::fabs(current[j + 1] - current[j]) <= eps * std::max(std::fabs(current[j]), std::fabs(current[j + 1]))) {
-                    // Entries equal to rounding: the column has converged, and
-                    // the next would divide rounding errors.
-                    if (column % 2 == 1 && j + 2 == current.size()) {
-                        return current.back();
-                    }
-                    return best;
-                }
-            }
-            if (column % 2 == 0) {
-                const std::vector<double>& next = columns[column];
-                const double newest = next.back();
-                double change = std::fabs(newest - columns[column - 2].back());
-                if (next.size() >= 2) {
-                    change += std::fabs(newest - next[next.size() - 2]);
-                }
-                if (change < best_change) {
-                    best = newest;
-                    best_change = change;
-                }
-            }
-        }
-        return best;
-    }
-
-    std::vector<double> sequence_;
-    std::array<double, 3> last_{};
-    std::size_t limits_ = 0;
-};
 
 // A half whose own samples are all far below the value its parent found at
 // its end (a peak at the midpoint, which the nodes of both halves straddle)
