@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "numerics/constants.hpp"
+#include "../numerics/constants.hpp"
 
 // The estimates of one side's limit from its samples g at distances h (see
 // precise.hpp): Richardson's, Wynn's and Levin's tables and the samples

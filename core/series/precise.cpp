@@ -80,14 +80,17 @@ void check_arguments(double a, int n, const Options& options) {
     }
 }
 
-}  // namespace
-
-Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
-    check_arguments(a, n, options);
-    Sampler sample(f, options.max_evaluations);
-    const int count = std::max(n + 1, radius_terms);
+// The interpolants of the intervals tried that reached the noise or the
+// degree cap, in the order tried, and whether the budget ended the search.
+struct Intervals {
     std::vector<Interpolant> found;
     bool budget = false;
+};
+
+Intervals interpolate_intervals(Sampler& sample, double a) {
+    Intervals intervals;
+    std::vector<Interpolant>& found = intervals.found;
+    bool& budget = intervals.budget;
     const auto attempt = [&](double r) {
         Interpolant p = interpolate(sample, a, r, last_degree);
         budget = budget || p.outcome == Outcome::budget;
@@ -141,6 +144,18 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
             }
         }
     }
+    return intervals;
+}
+
+}  // namespace
+
+Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
+    check_arguments(a, n, options);
+    Sampler sample(f, options.max_evaluations);
+    const int count = std::max(n + 1, radius_terms);
+    const Intervals intervals = interpolate_intervals(sample, a);
+    const std::vector<Interpolant>& found = intervals.found;
+    const bool budget = intervals.budget;
 
     Taylor result;
     result.evaluations = sample.used();

@@ -1,3 +1,5 @@
+#include "series/precise_stages.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -7,7 +9,6 @@
 #include "numerics/aaa.hpp"
 #include "numerics/chebyshev.hpp"
 #include "numerics/constants.hpp"
-#include "series/precise_stages.hpp"
 
 namespace orvane::PreciseSeries::detail {
 

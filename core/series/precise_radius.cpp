@@ -1,3 +1,5 @@
+#include "series/precise_stages.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -5,7 +7,6 @@
 
 #include "numerics/constants.hpp"
 #include "numerics/least_squares.hpp"
-#include "series/precise_stages.hpp"
 
 namespace orvane::PreciseSeries::detail {
 

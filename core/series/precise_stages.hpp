@@ -11,8 +11,10 @@
 // coefficients, the rational continuation, and the radius of convergence.
 namespace orvane::PreciseSeries::detail {
 
+// The first interpolant's degree on each interval; the next ones double it.
 constexpr int first_degree = 16;
 
+// f within the budget of evaluations, counting them.
 class Sampler {
 public:
     Sampler(const BatchFunction& f, std::int64_t max_evaluations) : f_(f), max_(max_evaluations) {}
@@ -33,6 +35,8 @@ private:
     std::int64_t used_ = 0;
 };
 
+// How an interpolation ended: coefficients that reached the noise, that did
+// not by the degree cap, f not finite at a node, or the budget spent.
 enum class Outcome { converged, slow, not_a_number, budget };
 
 // f on [a - r, a + r] as a Chebyshev series sum b_j T_j((x - a) / r).
@@ -47,13 +51,13 @@ struct Interpolant {
     std::vector<double> values;
 };
 
+// Monomial coefficients c_0 .. c_{count-1} about a, from one interval or fit.
 struct Coefficients {
     std::vector<double> values;
     std::vector<double> errors;
     std::vector<double> scales;  // |f|'s size on the interval over r^k
     double safety = 1.0;         // the reported error is errors[k] times this
 };
-
 
 // Doubles the degree from first_degree until the coefficients reach the
 // noise of f's values, reusing the values at the points of lower degrees.
