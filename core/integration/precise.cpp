@@ -119,11 +119,11 @@ private:
         EpsilonTable table;
         std::size_t large_depth = 1;
         bool active = false;  // the large intervals are being refined for the next sum
-        bool off = false;
-        double value = 0.0;
+        bool off = false;     // the limits stopped improving: refine without them
+        double value = 0.0;   // the best limit so far
         double error = inf;
         double correction = 0.0;  // the large intervals' errors when it was found
-        double tolerance = 0.0;
+        double tolerance = 0.0;   // the tolerance at that limit
         int stale_limits = 0;
         bool roundoff_in_table = false;
     } extrapolation_;

@@ -19,9 +19,10 @@
 //
 // Caveats: no error estimate of its own (callers compare neighbouring
 // L_k^(n)); a zero remainder estimate (a repeated value) leaves the entry
-// undefined (NaN); the u transformation loses about k digits of the
-// differences to cancellation for large k, so orders beyond about 12 add
-// noise, not accuracy. beta = 1 is the usual choice.
+// undefined (NaN); the alternating weights cancel, more as k grows and
+// most on logarithmic sequences, so high orders amplify the rounding of
+// s: compare orders rather than take the highest. beta = 1 is the usual
+// choice.
 namespace orvane::numerics {
 
 // L_k^(n) of s_n .. s_{n+k} with remainder estimates omega (indexed as s);

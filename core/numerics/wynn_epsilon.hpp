@@ -7,9 +7,9 @@
 // e_m(S_n) transformation): eps_{-1}^(n) = 0, eps_0^(n) = s_n,
 // eps_{c+1}^(n) = eps_{c-1}^(n+1) + 1 / (eps_c^(n+1) - eps_c^(n)).
 // The even column 2k is Shanks' transformation e_k, exact for a sequence
-// that is its limit plus k geometric terms; it also accelerates alternating
-// and many logarithmic-times-power sequences, not those converging like a
-// power of 1/n alone (use Levin's u there).
+// that is its limit plus k geometric terms; it accelerates linearly
+// convergent and alternating sequences, not logarithmically convergent ones
+// (errors like a power of 1/n: use Levin's u there).
 //
 // Caveats: the odd columns are auxiliary and diverge when the sequence
 // converges. An exactly repeated value divides by zero; the entry becomes
