@@ -20,7 +20,9 @@ namespace orvane::numerics {
 
 // The rational function in barycentric form
 // r(z) = sum w_j f_j / (z - z_j) / sum w_j / (z - z_j),
-// which interpolates f_j at the support points z_j where the weights are not zero.
+// which interpolates f_j at the support points z_j where the weights are not
+// zero. At a support point itself the formula is 0/0 (NaN): callers evaluate
+// off them (fitted values there are f_j).
 struct Rational {
     std::vector<double> support;
     std::vector<double> values;

@@ -260,7 +260,7 @@ TEST(Aaa, ContinuesAMeromorphicFunctionOffItsSamples) {
     }
     const Rational r = aaa(x, y, 1e-13, 30);
     EXPECT_LE(r.support.size(), 30U);
-    for (const double t : {-0.99, 0.013, 0.7}) {
+    for (const double t : {-0.99, 0.013, 0.71}) {
         EXPECT_NEAR(r(t), f(t).real(), 1e-12) << "x " << t;
     }
     for (const std::complex<double> z : {std::complex<double>(0.0, 0.5), std::complex<double>(0.5, -0.3)}) {
