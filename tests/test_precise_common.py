@@ -124,7 +124,7 @@ def test_a_bad_argument_is_refused_alike_by_every_routine_before_f_is_called(
     assert f.calls == 0
 
 
-def test_every_parameter_of_the_table_is_checked_by_more_than_one_routine_or_is_its_own():
+def test_every_parameter_of_the_table_is_one_a_routine_takes():
     """Guards the table: a parameter that one routine renames would silently drop its cases."""
     taken = {p for routine in ROUTINES.values() for p in inspect.signature(routine).parameters}
     assert {parameter for parameter, *_ in BAD_ARGUMENTS} <= taken
