@@ -162,14 +162,3 @@ def test_a_vectorized_result_that_is_not_real_is_refused(name, result, message):
     with pytest.raises(TypeError, match="^a vectorized f must return an array of real numbers, " + re.escape(message)):
         call(name, result, vectorized=True)
 
-
-def test_the_engine_results_cannot_be_made_from_python():
-    import _orvane_precise
-
-    for result in (_orvane_precise.Estimate, _orvane_precise.SideLimit, _orvane_precise.Limit, _orvane_precise.Taylor):
-        with pytest.raises(TypeError):
-            result()
-        made_by_new = result.__new__(result)
-        field = next(n for n in vars(result) if not n.startswith("_"))
-        with pytest.raises(TypeError, match="made by __new__ without __init__"):
-            getattr(made_by_new, field)

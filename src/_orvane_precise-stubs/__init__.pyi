@@ -1,5 +1,7 @@
 from collections.abc import Callable, Sequence
-from typing import Any, Never, SupportsFloat, final, type_check_only
+from typing import Any, Final, SupportsFloat, final
+
+from _typeshed import structseq
 
 import numpy as np
 import numpy.typing as npt
@@ -10,14 +12,10 @@ _Function = (
     | Callable[[npt.NDArray[np.float64]], npt.NDArray[np.floating[Any]] | npt.NDArray[np.integer[Any]] | Sequence[float]]
 )
 
-# The classes' metaclass at runtime; it cannot be imported.
-@type_check_only
-class _pybind11_type(type): ...
-
-# Only the engine's entries make results: any call raises TypeError.
+# Results are struct sequences: named tuples whose fields read by name.
 @final
-class Estimate(metaclass=_pybind11_type):
-    def __init__(self, *args: Never, **kwargs: Never) -> None: ...
+class Estimate(structseq[Any], tuple[float, float, int, str | None]):
+    __match_args__: Final = ("value", "error", "evaluations", "shortfall")
     @property
     def value(self) -> float: ...
     @property
@@ -29,16 +27,16 @@ class Estimate(metaclass=_pybind11_type):
     def shortfall(self) -> str | None: ...
 
 @final
-class SideLimit(metaclass=_pybind11_type):
-    def __init__(self, *args: Never, **kwargs: Never) -> None: ...
+class SideLimit(structseq[Any], tuple[Estimate, bool]):
+    __match_args__: Final = ("estimate", "exists")
     @property
     def estimate(self) -> Estimate: ...
     @property
     def exists(self) -> bool: ...
 
 @final
-class Limit(metaclass=_pybind11_type):
-    def __init__(self, *args: Never, **kwargs: Never) -> None: ...
+class Limit(structseq[Any], tuple[SideLimit, SideLimit | None, SideLimit | None]):
+    __match_args__: Final = ("limit", "left", "right")
     @property
     def limit(self) -> SideLimit: ...
     @property
@@ -47,8 +45,8 @@ class Limit(metaclass=_pybind11_type):
     def right(self) -> SideLimit | None: ...
 
 @final
-class Taylor(metaclass=_pybind11_type):
-    def __init__(self, *args: Never, **kwargs: Never) -> None: ...
+class Taylor(structseq[Any], tuple[list[float], list[float], float, int, str | None]):
+    __match_args__: Final = ("coefficients", "errors", "radius", "evaluations", "shortfall")
     @property
     def coefficients(self) -> list[float]: ...
     @property

@@ -47,6 +47,8 @@ def real(name: str, value: Any) -> float:
 
 
 def _integer(name: str, value: Any, bounds: tuple[int, int]) -> int:
+    if type(value) is int and bounds[0] <= value <= bounds[1]:
+        return value
     try:
         number = operator.index(value)
     except TypeError:
@@ -66,14 +68,16 @@ def budget(name: str, value: Any) -> int:
 
 def tolerance(name: str, value: Any) -> float:
     """A tolerance: a finite real number >= 0 (a routine that needs it positive refuses 0)."""
-    number = real(name, value)
-    if not (math.isfinite(number) and number >= 0.0):
+    number = value if type(value) is float else real(name, value)
+    if not (0.0 <= number < math.inf):
         raise ValueError(f"{name} must be a finite number >= 0, not {number!r}")
     return number
 
 
 def direction(name: str, value: Any) -> str:
     """One of "both", "left" and "right"."""
+    if type(value) is str and value in DIRECTIONS:
+        return value
     if not isinstance(value, str):
         raise TypeError(f"{name} must be a str, not {_type_name(value)}")
     if value not in DIRECTIONS:
@@ -83,6 +87,8 @@ def direction(name: str, value: Any) -> str:
 
 def flag(name: str, value: Any) -> bool:
     """True or False (NumPy's booleans included)."""
+    if value is True or value is False:
+        return value
     if not isinstance(value, (bool, np.bool_)):
         raise TypeError(f"{name} must be True or False, not {_type_name(value)}")
     return bool(value)
