@@ -8,8 +8,7 @@ import pytest
 
 pytest.importorskip("mypy")
 
-# Each test starts a type checker.
-pytestmark = pytest.mark.slow
+pytestmark = pytest.mark.slow  # type checkers in subprocesses
 
 ROOT = Path(__file__).resolve().parent.parent
 
