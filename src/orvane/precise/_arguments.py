@@ -11,7 +11,6 @@ integers are only clamped here into the engine's range, where the engine's own t
 from __future__ import annotations
 
 import math
-import numbers
 import operator
 from collections.abc import Iterable
 from typing import Any
