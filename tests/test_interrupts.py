@@ -8,6 +8,8 @@ import time
 
 import pytest
 
+pytestmark = pytest.mark.slow  # signals sent to child processes
+
 CHILD = textwrap.dedent(
     """
     import collections
@@ -18,7 +20,7 @@ CHILD = textwrap.dedent(
     import math
     import time
     import _orvane_core as core
-    from orvane.precise import integral
+    from orvane.precise import cubature, integral
 
     # The C sine, called through its pointer: no Python at all between evaluations.
     c_sin = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(("sin", ctypes.CDLL(ctypes.util.find_library("m"))))
@@ -61,6 +63,8 @@ CHILD = textwrap.dedent(
         "core.taylor(math.atan, 0.0, 100_000)",
         # A million pieces: their first step alone is 42 million evaluations.
         "integral(math.sin, 0.0, 1e6, points=range(1, 1_000_000), max_evaluations=2**62)",
+        # The builtin max of 8 coordinates, kinked along every diagonal: it never converges.
+        "cubature(max, [0.0] * 8, [1.0] * 8, rtol=0.0, max_evaluations=2**62)",
         "core.romberg(lambda x: Slow(), 0.0, 1.0, 19, 0.0)",
         "core.taylor_eval_with_coeffs(thirds, 0.0, 0.5)",
         "core.radius_of_convergence(halves)",

@@ -26,7 +26,8 @@ CASES = {
                                  ((np.exp(1j) - 1) / 1j * (np.exp(2j) - 1) / 2j * (np.exp(-1j) - 1) / -1j).real),
     "product peak, d = 4": (lambda x: math.prod(1.0 / (1.0 + (v - 0.3) ** 2) for v in x), [0.0] * 4, [1.0] * 4,
                             (math.atan(0.7) + math.atan(0.3)) ** 4),
-    "Gaussian over space": (lambda x: math.exp(-x @ x), [-inf] * 3, [inf] * 3, math.pi**1.5),
+    "exp(-x - y - z) cos(x - y) on the octant": (lambda x: math.exp(-x.sum()) * math.cos(x[0] - x[1]), [0.0] * 3,
+                                                 [inf] * 3, 0.5),
     "Gaussian over the plane": (lambda x: math.exp(-x[0] ** 2 - x[1] ** 2), [-inf, -inf], [inf, inf], math.pi),
     "Gaussian over half the plane, infinite below": (lambda x: math.exp(-x[0] ** 2 - x[1] ** 2), [-inf, -inf],
                                                     [inf, 0.0], math.pi / 2),
@@ -82,7 +83,7 @@ def test_vectorized_f_gets_the_same_points_as_columns_and_gives_the_same_result(
 
 def test_a_kept_argument_is_not_overwritten():
     kept = []
-    cubature(lambda x: kept.append(x) or 1.0, [0.0, 0.0], [1.0, 1.0], max_evaluations=1000)
+    cubature(lambda x: kept.append(x) or 1.0, [0.0, 0.0], [1.0, 1.0], max_evaluations=2000)
     assert len({id(x) for x in kept}) == len(kept)
     assert len({tuple(x) for x in kept}) == len(kept)
 
@@ -149,13 +150,14 @@ def never(x):
         ([], [], {}, ValueError, "at least one"),
         ([0.0, math.nan], [1.0, 1.0], {}, ValueError, "NaN"),
         ([lambda: 0.0, 0.0], [1.0, 1.0], {}, ValueError, "first coordinate"),
-        ([0.0, 0.0], [1.0, 1.0], {"rtol": -1.0}, ValueError, "rtol"),
         ([0.0, 0.0], [1.0, 1.0], {"max_evaluations": 440}, ValueError, "441 evaluations"),
         ([0.0] * 3, [1.0] * 3, {"max_evaluations": 32}, ValueError, "33 evaluations"),
         ([0.0] * 50, [1.0] * 50, {}, ValueError, "50 dimensions"),
         ("01", [1.0, 1.0], {}, TypeError, "lower must be a sequence"),
-        ([0.0, "0"], [1.0, 1.0], {}, TypeError, r"lower\[1\] must be a real number or a callable, not str"),
+        ([0.0, "0"], [1.0, 1.0], {}, TypeError, r"lower\[1\] must be a real number, not str"),
         ([0.0, 0.0], 1.0, {}, TypeError, "upper must be a sequence"),
+        ([0.0, 0.0], [1.0, 1.0], {"rtol": math.inf}, ValueError, "rtol must be a finite number"),
+        ([0.0, 0.0], [1.0, 1.0], {"max_evaluations": 1e6}, TypeError, "max_evaluations must be an integer"),
     ],
 )
 def test_bad_arguments_are_refused_before_any_evaluation(lower, upper, options, error, message):

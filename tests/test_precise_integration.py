@@ -84,7 +84,7 @@ def test_points_are_deterministic_and_the_first_samples_are_checked_on_both_halv
     assert result.evaluations == 63
 
 
-GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "precise_integration" / "gauss_kronrod_21.hpp"
+GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_21.hpp"
 
 
 def test_the_gauss_kronrod_table_matches_an_independent_computation():
@@ -143,7 +143,7 @@ BAD_ARGUMENTS = {
 def test_bad_arguments_are_refused_before_any_evaluation(case, record):
     a, b, options = case
     recorder = record(math.exp)
-    with pytest.raises(ValueError, match="NaN|non-negative|breakpoint|max_evaluations"):
+    with pytest.raises(ValueError, match="NaN|>= 0|breakpoint|max_evaluations"):
         integral(recorder, a, b, **options)
     assert recorder.calls == 0
 

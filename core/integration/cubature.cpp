@@ -13,14 +13,15 @@
 #include "integration/gauss_kronrod_21.hpp"
 #include "integration/genz_malik.hpp"
 #include "integration/precise.hpp"
+#include "numerics/constants.hpp"
 
 namespace orvane::PreciseCubature {
 
 namespace {
 
-constexpr double eps = std::numeric_limits<double>::epsilon();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+using numerics::eps;
+constexpr double infinity = numerics::inf;
+constexpr double not_a_number = numerics::nan;
 
 // Up to this dimension the Gauss-Kronrod product (21^d points a box) is the
 // rule; beyond, its cost outgrows the Genz-Malik pair's.

@@ -1,20 +1,21 @@
 from __future__ import annotations
 
-import operator
-from collections.abc import Callable, Sequence
+from collections.abc import Callable, Iterable, Sequence
 from typing import Any, SupportsFloat
 
 import _orvane_precise
 
+from . import _arguments as arg
 from ._results import Estimate, estimate
 
 Limit = SupportsFloat | Callable[..., SupportsFloat]
 
 
-def _limits(name: str, limits: Sequence[Limit]) -> list[Limit]:
-    if isinstance(limits, (str, bytes)) or not isinstance(limits, Sequence) and not hasattr(limits, "__array__"):
-        raise TypeError(f"{name} must be a sequence of numbers or callables, not {type(limits).__name__}")
-    return list(limits)
+def _limits(name: str, limits: Sequence[Limit]) -> list[float | Callable[..., SupportsFloat]]:
+    """Each limit as a float, or the callable it is."""
+    if isinstance(limits, (str, bytes)) or not isinstance(limits, Iterable):
+        raise TypeError(f"{name} must be a sequence of real numbers or callables, not {type(limits).__name__}")
+    return [limit if callable(limit) else arg.real(f"{name}[{i}]", limit) for i, limit in enumerate(limits)]
 
 
 def cubature(
@@ -85,9 +86,9 @@ def cubature(
         f,
         _limits("lower", lower),
         _limits("upper", upper),
-        rtol,
-        atol,
-        operator.index(max_evaluations),
-        vectorized,
+        arg.tolerance("rtol", rtol),
+        arg.tolerance("atol", atol),
+        arg.budget("max_evaluations", max_evaluations),
+        arg.flag("vectorized", vectorized),
     )
     return estimate("cubature", raw)
