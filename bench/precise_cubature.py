@@ -41,20 +41,31 @@ from orvane.precise import cubature  # noqa: E402
 TIME_PER_CASE = 0.05  # seconds of repeated calls per contender and problem
 DIGITS_CAP = 15.0
 NQUAD_DIMENSIONS = (2, 3)
+# nquad's nested adaptive rules may need 1000^3 evaluations on a kink in 3 dimensions: it
+# is stopped here (as failed, with the time it took so far, which favours it in the ratios).
+NQUAD_CAP = 2_000_000
 QMC_SCRAMBLINGS = 16
 QMC_POINTS = 2**12
 
 
-class Counted:
-    """f, counting the points it is evaluated at: `axis` is where a batch holds its points."""
+class Stopped(ArithmeticError):
+    """A contender spent more than NQUAD_CAP evaluations."""
 
-    def __init__(self, f, axis=None):
+
+class Counted:
+    """f, counting the points it is evaluated at: `axis` is where a batch holds its points;
+    past `cap` evaluations it raises Stopped."""
+
+    def __init__(self, f, axis=None, cap=math.inf):
         self.f = f
         self.axis = axis
+        self.cap = cap
         self.points = 0
 
     def __call__(self, *x):
         self.points += 1 if self.axis is None or np.ndim(x[0]) == 1 else np.shape(x[0])[self.axis]
+        if self.points > self.cap:
+            raise Stopped
         return self.f(*x)
 
 
@@ -149,7 +160,8 @@ def run(problem_list, timed):
             if not attempts(problem):
                 results[name].append(None)
                 continue
-            counted = Counted(problem[form], axis)
+            cap = NQUAD_CAP if contender is nquad else math.inf
+            counted = Counted(problem[form], axis, cap)
             with warnings.catch_warnings(), np.errstate(all="ignore"):
                 warnings.simplefilter("ignore")
                 start = time.perf_counter()
@@ -159,10 +171,17 @@ def run(problem_list, timed):
                     if timed and seconds < TIME_PER_CASE:
                         # Timed on f itself: the counting wrapper would cost more than some integrands.
                         seconds = per_call(TIME_PER_CASE, contender(problem, problem[form])[2])
+                    elif timed:
+                        # One call is long enough to time, but without the counting wrapper.
+                        start = time.perf_counter()
+                        contender(problem, problem[form])
+                        seconds = time.perf_counter() - start
                 except (ArithmeticError, ValueError):
                     value, error, seconds = math.nan, None, time.perf_counter() - start
             digits = correct_digits(value, problem["exact"], cap=DIGITS_CAP)
             bound = None if error is None else bool(math.isfinite(value) and abs(value - problem["exact"]) <= error)
+            print(f"{problem['name']:40s} {name:28s} {digits:5.1f} {counted.points:>10,} {seconds:8.3f} s",
+                  file=sys.stderr, flush=True)
             results[name].append({"digits": digits, "evaluations": counted.points, "seconds": seconds, "bound": bound})
     return results
 
