@@ -436,22 +436,32 @@ Estimate Integrator::run() {
             stop_ = Shortfall::budget;
             break;
         }
+        if (heap_.empty()) {
+            break;  // every box is too small to halve: the error is what rounding leaves
+        }
         std::pop_heap(heap_.begin(), heap_.end());
         const std::size_t slot = heap_.back().index;
         heap_.pop_back();
         const Box parent = pool_[slot];
-        const std::size_t axis = parent.axis;
+        // Halves whose nodes would not be distinct from their centres, or
+        // whose t would reach the underflow of an infinite range's Jacobian.
+        const auto halvable = [&](std::size_t k) {
+            const double half = 0.5 * parent.half[k];
+            return half > 64.0 * eps * std::fabs(parent.centre[k]) && half > 1e-150;
+        };
+        // A jump across the box keeps its difference large along one axis
+        // however thin the box grows: once that axis is spent, the widest.
+        std::size_t axis = parent.axis;
+        if (!halvable(axis)) {
+            axis = static_cast<std::size_t>(std::max_element(parent.half.begin(), parent.half.end()) -
+                                            parent.half.begin());
+            if (!halvable(axis)) {
+                continue;  // it stays in the pool, out of the heap
+            }
+        }
         std::vector<double> half = parent.half;
         half[axis] *= 0.5;
         const double c = parent.centre[axis];
-        // Halves whose nodes would not be distinct from their centres, or
-        // whose t would reach the underflow of an infinite range's Jacobian.
-        if (!(half[axis] > 64.0 * eps * std::fabs(c) && half[axis] > 1e-150)) {
-            stop_ = Shortfall::roundoff;
-            heap_.push_back({parent.error, slot});
-            std::push_heap(heap_.begin(), heap_.end());
-            break;
-        }
         std::vector<double> centre = parent.centre;
         centre[axis] = c - half[axis];
         stage(centre, half);
