@@ -101,11 +101,11 @@ struct Entry {
 
 bool operator<(const Entry& left, const Entry& right) { return left.error < right.error; }
 
-// The rule's points on [-1, 1]^d in the order they are evaluated: the
+// The Genz-Malik points on [-1, 1]^d in the order they are evaluated: the
 // centre; for each axis -lambda2, +lambda2, -lambda3, +lambda3; for each
 // pair of axes i < j the four signs of (lambda4, lambda4), i's slowest;
 // the corners, axis k's sign from bit k of the corner's index.
-std::vector<double> rule_offsets(std::size_t d) {
+std::vector<double> genz_malik_offsets(std::size_t d) {
     namespace gm = genz_malik;
     std::vector<double> offsets(gm::points(d) * d, 0.0);
     std::size_t p = 1;
@@ -184,7 +184,7 @@ public:
     Integrator(const VectorBatchFunction& f, const Region& region, std::size_t d, const Options& options)
         : f_(f), region_(region), d_(d), options_(options), product_(d <= largest_product_dimension),
           size_(product_ ? power_of_21(d) : genz_malik::points(d)),
-          offsets_(product_ ? product_offsets(d) : rule_offsets(d)), w7_(genz_malik::degree7(d)),
+          offsets_(product_ ? product_offsets(d) : genz_malik_offsets(d)), w7_(genz_malik::degree7(d)),
           w5_(genz_malik::degree5(d)), w3_(genz_malik::degree3(d)), axis_(product_axis()) {}
 
     Estimate run();
@@ -195,7 +195,7 @@ private:
     // Evaluates the staged points in one call and applies the rule to each
     // staged box, in order, into fresh_; false when a limit was NaN.
     bool evaluate_staged();
-    Box apply_rule(Box box, const double* g) const;
+    Box apply_genz_malik(Box box, const double* g) const;
     Box apply_product_rule(Box box, const double* g) const;
     void add(const Box& box, std::size_t index);
     void remove(const Box& box);
@@ -268,7 +268,7 @@ bool Integrator::evaluate_staged() {
         for (std::size_t b = 0; b < staged_.size(); ++b) {
             const double* g = &values_[b * size_];
             fresh_.push_back(product_ ? apply_product_rule(std::move(staged_[b]), g)
-                                      : apply_rule(std::move(staged_[b]), g));
+                                      : apply_genz_malik(std::move(staged_[b]), g));
         }
     } else {
         stop_ = Shortfall::not_a_number;
@@ -279,7 +279,7 @@ bool Integrator::evaluate_staged() {
     return defined;
 }
 
-Box Integrator::apply_rule(Box box, const double* g) const {
+Box Integrator::apply_genz_malik(Box box, const double* g) const {
     const std::size_t d = d_;
     const double centre = g[0];
     double axis2 = 0.0;

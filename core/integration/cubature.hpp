@@ -60,9 +60,15 @@
 // The total converges when its error is at most max(atol, rtol |I|), or
 // within rounding of the integral of |f|. It falls short, returning its
 // estimate with the shortfall, when max_evaluations is spent (budget), when
-// the box to halve is too small to hold distinct nodes (roundoff), when f
+// every box left with error is too thin to hold distinct nodes (roundoff;
+// a box too thin along its chosen axis is halved along its widest), when f
 // returns an infinity (divergence), and on a NaN from f or from a limit,
 // which stops the work at once with a NaN value.
+//
+// It is fooled, returning a wrong value as converged, by a jump or a peak
+// that falls between the nodes of every box that holds it: a jump across a
+// box not aligned with its faces is the usual case in several dimensions.
+// Limits that follow the jump (callables) make it a face of the region.
 namespace orvane::PreciseCubature {
 
 struct Options {

@@ -75,6 +75,11 @@ def cubature(
     small to hold distinct points, f returned an infinity, or f or a limit returned NaN
     (which stops the work at once, with a NaN value).
 
+    No rule that samples f can see a feature narrower than the gaps between its points:
+    a jump across the region that is not parallel to a face is the usual way to get a
+    wrong value reported as converged. Limits that follow the jump (callables) make it a
+    face of the region, where the rules are at their best.
+
     Raises ValueError before any evaluation when lower and upper differ in length or are
     empty, a limit is NaN, a limit of the first coordinate is a callable, a tolerance is
     negative or NaN, or ``max_evaluations`` is below the first step's evaluations;
