@@ -14,12 +14,14 @@ standard errors; on finite boxes only.
 
 Digits are correct digits against the exact value (capped at 15), evaluations are points at
 which the integrand was evaluated, time is per call. "Bound" says whether the reported error
-was at least the true error. A raised error or a NaN counts as 0 digits.
+was at least the true error. A raised error or a NaN counts as 0 digits, and so does a contender stopped after
+3,000,000 evaluations (with --quick, times are those of the counted call).
 
-    python bench/precise_cubature.py [--update-docs] [--quick]
+    python bench/precise_cubature.py [--update-docs] [--quick] [--results file.json]
 """
 
 import argparse
+import json
 import math
 import statistics
 import sys
@@ -41,15 +43,16 @@ from orvane.precise import cubature  # noqa: E402
 TIME_PER_CASE = 0.05  # seconds of repeated calls per contender and problem
 DIGITS_CAP = 15.0
 NQUAD_DIMENSIONS = (2, 3)
-# nquad's nested adaptive rules may need 1000^3 evaluations on a kink in 3 dimensions: it
-# is stopped here (as failed, with the time it took so far, which favours it in the ratios).
-NQUAD_CAP = 2_000_000
+# Nested or product rules may need 10^8 evaluations and more on a kink or a jump in 3
+# dimensions: a contender is stopped here (as failed, 0 digits, with the time it took so far,
+# which favours it in the ratios). orvane's own default budget is 10^6.
+CAP = 3_000_000
 QMC_SCRAMBLINGS = 16
 QMC_POINTS = 2**12
 
 
 class Stopped(ArithmeticError):
-    """A contender spent more than NQUAD_CAP evaluations."""
+    """A contender spent more than CAP evaluations."""
 
 
 class Counted:
@@ -160,8 +163,7 @@ def run(problem_list, timed):
             if not attempts(problem):
                 results[name].append(None)
                 continue
-            cap = NQUAD_CAP if contender is nquad else math.inf
-            counted = Counted(problem[form], axis, cap)
+            counted = Counted(problem[form], axis, CAP)
             with warnings.catch_warnings(), np.errstate(all="ignore"):
                 warnings.simplefilter("ignore")
                 start = time.perf_counter()
@@ -195,7 +197,12 @@ def goals(problem_list, results):
     ours_median = statistics.median(ours_r[i]["evaluations"] for i in eight) if eight else math.nan
     theirs_median = statistics.median(theirs[i]["evaluations"] for i in eight) if eight else math.nan
     low = [i for i, r in enumerate(results["scipy.integrate.nquad"]) if r is not None]
-    ratios = [results["orvane, scalar f"][i]["seconds"] / results["scipy.integrate.nquad"][i]["seconds"] for i in low]
+
+    def time_ratios(name):
+        return [results[name][i]["seconds"] / results["scipy.integrate.nquad"][i]["seconds"] for i in low]
+
+    ratios = time_ratios("orvane, scalar f")
+    vectorized_ratios = time_ratios("orvane.precise.cubature")
     bounds = [r["bound"] for r in ours_r]
     regions = [i for i, p in enumerate(problem_list) if not p["box"]]
     ten = [i for i in regions if ours_r[i]["digits"] >= 10]
@@ -209,7 +216,9 @@ def goals(problem_list, results):
          ours_median <= 0.5 * theirs_median),
         (f"time against nquad for d = 2 and 3, scalar f for both ({len(ratios)} problems): median "
          f"{statistics.median(ratios):.3f}, largest {max(ratios):.3f}, at most 0.1 on "
-         f"{sum(r <= 0.1 for r in ratios)} (goal: every one)", all(r <= 0.1 for r in ratios)),
+         f"{sum(r <= 0.1 for r in ratios)} (goal: every one); with a vectorized f for orvane: median "
+         f"{statistics.median(vectorized_ratios):.3f}, largest {max(vectorized_ratios):.3f}, at most 0.1 on "
+         f"{sum(r <= 0.1 for r in vectorized_ratios)}", all(r <= 0.1 for r in ratios)),
         (f"reported error bounded the truth on {sum(bounds)} of {len(bounds)} problems "
          f"({100 * sum(bounds) / len(bounds):.0f}%, goal 90%)", sum(bounds) >= 0.9 * len(bounds)),
         (f"regions given by callable limits to 10 digits: {len(ten)} of {len(regions)} (goal: every one)",
@@ -274,9 +283,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--update-docs", action="store_true", help="write the section of docs/benchmarks.md")
     parser.add_argument("--quick", action="store_true", help="one run per contender, no repeated timing")
+    parser.add_argument("--results", type=Path, help="keep the measurements in this file, or report those it holds")
     arguments = parser.parse_args()
     problem_list = problems()
-    text = report(problem_list, run(problem_list, timed=not arguments.quick))
+    if arguments.results and arguments.results.exists():
+        results = json.loads(arguments.results.read_text())
+    else:
+        results = run(problem_list, timed=not arguments.quick)
+        if arguments.results:
+            arguments.results.write_text(json.dumps(results))
+    text = report(problem_list, results)
     print(text)
     if arguments.update_docs:
         update_docs("cubature", text)

@@ -62,6 +62,15 @@ void VectorizedBatch::operator()(const double* points, double* values, std::size
         std::fill(values, values + count, std::numeric_limits<double>::quiet_NaN());
         return;
     }
+    const auto array = real_array(result);
+    if (array.ndim() != 1 || static_cast<std::size_t>(array.size()) != count) {
+        throw py::value_error("a vectorized f must return an array of the shape of its argument, (" +
+                              std::to_string(count) + ",)");
+    }
+    std::copy(array.data(), array.data() + count, values);
+}
+
+py::array_t<double, py::array::c_style | py::array::forcecast> real_array(const py::object& result) {
     // Complex values would lose their imaginary parts silently in the cast to double.
     const auto any_array = py::array::ensure(result);
     if (!any_array || std::string("biuf").find(any_array.dtype().kind()) == std::string::npos) {
@@ -69,12 +78,7 @@ void VectorizedBatch::operator()(const double* points, double* values, std::size
         throw py::type_error("a vectorized f must return an array of real numbers, not " +
                              (any_array ? "an array of " + std::string(py::str(any_array.dtype())) : type_name(result)));
     }
-    const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(any_array);
-    if (array.ndim() != 1 || static_cast<std::size_t>(array.size()) != count) {
-        throw py::value_error("a vectorized f must return an array of the shape of its argument, (" +
-                              std::to_string(count) + ",)");
-    }
-    std::copy(array.data(), array.data() + count, values);
+    return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(any_array);
 }
 
 bool is_domain_error(const py::error_already_set& error) {

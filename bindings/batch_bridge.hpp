@@ -8,6 +8,8 @@
 
 #include "pybind11.hpp"
 
+#include <pybind11/numpy.h>
+
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -55,6 +57,10 @@ private:
 };
 
 [[noreturn]] void throw_type_error_not_callable(py::handle f);
+
+// What a vectorized f returned, as a C-ordered array of doubles; TypeError
+// when it is not an array of real numbers.
+py::array_t<double, py::array::c_style | py::array::forcecast> real_array(const py::object& result);
 // The precise tier's TypeError for a result of f that is no real number,
 // naming what f returned (the fixed module raises the NonRealResult itself).
 [[noreturn]] void throw_type_error_for(const NonRealResult& refused);

@@ -52,14 +52,18 @@ double real_result(PyObject* result) {
         std::string shape = py::str(owned.attr("shape"));
         throw py::value_error("f must return a real number, not an array of shape " + shape);
     }
+    // Text and complex numbers have a __float__ that parses or raises; neither is a real number.
+    if (PyUnicode_Check(result) || PyBytes_Check(result) || PyComplex_Check(result) ||
+        py::isinstance(owned, py::module_::import("numpy").attr("complexfloating"))) {
+        throw_type_error_for(NonRealResult(owned));
+    }
     const double value = PyFloat_AsDouble(result);
     if (value == -1.0 && PyErr_Occurred() != nullptr) {
         if (!PyErr_ExceptionMatches(PyExc_Exception)) {
             throw py::error_already_set();  // an interrupt in a slow __float__
         }
         PyErr_Clear();
-        throw py::type_error("f must return a real number, not " +
-                             std::string(py::str(py::type::handle_of(owned).attr("__name__"))));
+        throw_type_error_for(NonRealResult(owned));
     }
     return value;
 }
@@ -137,13 +141,7 @@ void VectorizedPoints::operator()(const double* points, double* values, std::siz
             columns[i * count + j] = points[j * dimension_ + i];
         }
     }
-    const py::object result = callable_(argument);
-    const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(result);
-    if (!array) {
-        PyErr_Clear();
-        throw py::type_error("a vectorized f must return an array of real numbers, not " +
-                             std::string(py::str(py::type::handle_of(result).attr("__name__"))));
-    }
+    const auto array = real_array(callable_(argument));
     if (array.ndim() != 1 || static_cast<std::size_t>(array.size()) != count) {
         throw py::value_error("a vectorized f must return an array of shape (k,) for points of shape (" +
                               std::to_string(dimension_) + ", k), here (" + std::to_string(count) +

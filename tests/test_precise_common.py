@@ -10,11 +10,11 @@ import re
 import numpy as np
 import pytest
 
-from orvane.precise import AccuracyWarning, Estimate, derivative, integral, limit, taylor
+from orvane.precise import AccuracyWarning, Estimate, cubature, derivative, integral, limit, taylor
 
-ROUTINES = {"derivative": derivative, "integral": integral, "limit": limit, "taylor": taylor}
+ROUTINES = {"cubature": cubature, "derivative": derivative, "integral": integral, "limit": limit, "taylor": taylor}
 # Arguments every routine accepts, where a case does not replace them.
-GOOD = {"x": 0.5, "a": 0.25, "b": 1.0}
+GOOD = {"x": 0.5, "a": 0.25, "b": 1.0, "lower": [0.25, 0.25], "upper": [1.0, 1.0]}
 
 
 def call(name, f, **options):

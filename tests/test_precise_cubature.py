@@ -174,10 +174,10 @@ def test_a_non_callable_is_refused():
     "f, vectorized, error, message",
     [
         (lambda x: x, False, ValueError, r"not an array of shape \(2,\)"),
-        (lambda x: "x", False, TypeError, "not str"),
+        (lambda x: "x", False, TypeError, "f must return a real number, not str: 'x'"),
         (lambda x: 1.0, True, ValueError, r"shape \(k,\)"),
         (lambda x: x, True, ValueError, r"shape \(k,\)"),
-        (lambda x: ["x"] * x.shape[1], True, TypeError, "array of real numbers, not list"),
+        (lambda x: ["x"] * x.shape[1], True, TypeError, "array of real numbers, not an array of <U1"),
     ],
     ids=["array per point", "str per point", "scalar vectorized", "(d, k) vectorized", "strings vectorized"],
 )

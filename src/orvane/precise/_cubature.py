@@ -1,11 +1,15 @@
 from __future__ import annotations
 
 from collections.abc import Callable, Iterable, Sequence
-from typing import Any, SupportsFloat
+from typing import SupportsFloat
+
+import numpy as np
+import numpy.typing as npt
 
 import _orvane_precise
 
 from . import _arguments as arg
+from ._functions import VectorizedFunction
 from ._results import Estimate, estimate
 
 Limit = SupportsFloat | Callable[..., SupportsFloat]
@@ -19,7 +23,7 @@ def _limits(name: str, limits: Sequence[Limit]) -> list[float | Callable[..., Su
 
 
 def cubature(
-    f: Callable[[Any], SupportsFloat] | Callable[[Any], Any],
+    f: Callable[[npt.NDArray[np.float64]], SupportsFloat] | VectorizedFunction,
     lower: Sequence[Limit],
     upper: Sequence[Limit],
     *,
