@@ -1,0 +1,439 @@
+#include "differentiation/multivariate.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "differentiation/precise.hpp"
+#include "errors.hpp"
+
+namespace orvane::PreciseDifferentiation {
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+// Groups of derivatives whose points are kept at once in a batched call:
+// enough for a vectorized f to be called with many points, few enough that
+// their stored values stay small.
+constexpr std::size_t groups_per_round = 4096;
+
+void check_arguments(const std::vector<double>& x, const ArrayOptions& options) {
+    if (x.empty()) {
+        throw InvalidArgument("x must hold at least one point");
+    }
+    if (!std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
+        throw InvalidArgument("x must be finite");
+    }
+    if (!(options.rtol >= 0.0) || !std::isfinite(options.rtol)) {
+        throw InvalidArgument("rtol must be a finite number >= 0");
+    }
+    if (options.max_evaluations < 1) {
+        throw InvalidArgument("max_evaluations must be at least 1");
+    }
+}
+
+// A point that differs from x in coordinates i and j at most (-1: none).
+// Keys compare the bits of the values, so that 0.0 and -0.0 stay apart.
+struct Point {
+    int i = -1;
+    double vi = 0.0;
+    int j = -1;
+    double vj = 0.0;
+};
+
+using Key = std::tuple<int, std::uint64_t, int, std::uint64_t>;
+
+std::uint64_t bits(double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The values f took at the points of one group of derivatives (those that
+// share points: a column of a Jacobian, or a single derivative).
+struct Cache {
+    static constexpr std::size_t queued = std::numeric_limits<std::size_t>::max();
+    std::map<Key, std::size_t> offset;  // into values, or `queued`
+    std::vector<double> values;
+};
+
+// Thrown from a derivative that needs points still queued in a batched
+// call: it is run again, from the start, once they are evaluated.
+struct Deferred {};
+// Thrown when the points asked for would exceed max_evaluations.
+struct OutOfBudget {};
+
+class Evaluator {
+public:
+    Evaluator(const VectorFunction& f, const std::vector<double>& x, std::size_t m, std::int64_t max_evaluations,
+              bool batched)
+        : f_(f), x_(x), m_(m), max_evaluations_(max_evaluations), batched_(batched) {}
+
+    std::size_t m() const { return m_; }
+    double coordinate(int i) const { return x_[static_cast<std::size_t>(i)]; }
+    std::int64_t evaluations() const { return evaluations_; }
+    bool pending() const { return !queue_.empty(); }
+
+    // Writes the m values of each point to out; evaluates the missing ones
+    // now, or queues them and throws Deferred when batched.
+    void values(Cache& cache, const Point* points, std::size_t count, double* out) {
+        keys_.clear();
+        const std::size_t queued_before = queue_.size();
+        std::size_t missing = 0;
+        for (std::size_t p = 0; p < count; ++p) {
+            keys_.push_back(key(points[p]));
+            const auto [found, inserted] = cache.offset.try_emplace(keys_.back(), Cache::queued);
+            if (inserted) {
+                queue_.push_back({&cache, points[p], keys_.back()});
+                ++missing;
+            } else if (found->second == Cache::queued) {
+                ++missing;
+            }
+        }
+        if (missing > 0) {
+            if (evaluations_ + static_cast<std::int64_t>(queue_.size()) > max_evaluations_) {
+                for (std::size_t q = queued_before; q < queue_.size(); ++q) {
+                    queue_[q].cache->offset.erase(queue_[q].key);
+                }
+                queue_.resize(queued_before);
+                throw OutOfBudget{};
+            }
+            if (batched_) {
+                throw Deferred{};
+            }
+            flush();
+        }
+        for (std::size_t p = 0; p < count; ++p) {
+            const double* stored = cache.values.data() + cache.offset.at(keys_[p]);
+            std::copy(stored, stored + m_, out + p * m_);
+        }
+    }
+
+    // f(x), evaluated now.
+    std::vector<double> at_x() {
+        std::vector<double> values(m_);
+        f_(x_.data(), values.data(), 1);
+        ++evaluations_;
+        return values;
+    }
+
+    // Evaluates every queued point in one call of f.
+    void flush() {
+        const std::size_t n = x_.size();
+        points_.resize(queue_.size() * n);
+        for (std::size_t q = 0; q < queue_.size(); ++q) {
+            double* point = points_.data() + q * n;
+            std::copy(x_.begin(), x_.end(), point);
+            const Point& p = queue_[q].point;
+            if (p.i >= 0) {
+                point[p.i] = p.vi;
+            }
+            if (p.j >= 0) {
+                point[p.j] = p.vj;
+            }
+        }
+        found_.resize(queue_.size() * m_);
+        // Taken out first: if f raises, nothing is left half done.
+        std::vector<Queued> queue;
+        queue.swap(queue_);
+        for (const Queued& q : queue) {
+            q.cache->offset.erase(q.key);
+        }
+        f_(points_.data(), found_.data(), queue.size());
+        evaluations_ += static_cast<std::int64_t>(queue.size());
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            store(*queue[q].cache, queue[q].key, found_.data() + q * m_);
+        }
+    }
+
+    void store(Cache& cache, const Key& key, const double* values) const {
+        cache.offset[key] = cache.values.size();
+        cache.values.insert(cache.values.end(), values, values + m_);
+    }
+
+    // x itself, whatever the derivative that asks for it.
+    Key key(Point p) const {
+        if (p.j >= 0 && bits(p.vj) == bits(x_[static_cast<std::size_t>(p.j)])) {
+            p.j = -1;
+        }
+        if (p.i >= 0 && bits(p.vi) == bits(x_[static_cast<std::size_t>(p.i)])) {
+            p = {p.j, p.vj, -1, 0.0};
+        }
+        return {p.i, p.i >= 0 ? bits(p.vi) : 0, p.j, p.j >= 0 ? bits(p.vj) : 0};
+    }
+
+private:
+    struct Queued {
+        Cache* cache;
+        Point point;
+        Key key;
+    };
+
+    const VectorFunction& f_;
+    const std::vector<double>& x_;
+    std::size_t m_;
+    std::int64_t max_evaluations_;
+    bool batched_;
+    std::int64_t evaluations_ = 0;
+    std::vector<Queued> queue_;
+    std::vector<Key> keys_;
+    std::vector<double> points_;
+    std::vector<double> found_;
+};
+
+// One derivative of a function of one variable cut from f: along
+// coordinate i (j < 0) as a function of x_i, or along s_i e_i + s_j e_j as a
+// function of the distance t from x.
+struct Lane {
+    std::size_t group;
+    int i;
+    int j = -1;
+    double si = 1.0;
+    double sj = 1.0;
+    std::size_t component = 0;
+    double at = 0.0;
+    int order = 1;
+    Direction direction = Direction::both;
+};
+
+Estimate run_lane(Evaluator& evaluator, Cache& cache, const Lane& lane, const Options& options) {
+    std::vector<Point> points;
+    std::vector<double> found;
+    const BatchFunction along = [&](const double* t, double* values, std::size_t count) {
+        points.resize(count);
+        for (std::size_t c = 0; c < count; ++c) {
+            points[c] = lane.j < 0 ? Point{lane.i, t[c], -1, 0.0}
+                                   : Point{lane.i, evaluator.coordinate(lane.i) + t[c] * lane.si,
+                                           lane.j, evaluator.coordinate(lane.j) + t[c] * lane.sj};
+        }
+        found.resize(count * evaluator.m());
+        evaluator.values(cache, points.data(), count, found.data());
+        for (std::size_t c = 0; c < count; ++c) {
+            values[c] = found[c * evaluator.m() + lane.component];
+        }
+    };
+    return derivative(along, lane.at, lane.order, lane.direction, options);
+}
+
+// Runs every lane, a round of groups at a time: unbatched, each lane runs
+// once, evaluating as it goes; batched, the lanes of a round run again and
+// again, their missing points evaluated in one call between passes.
+// `seed` is stored in every group's cache as f(x) when given.
+std::vector<Estimate> run_lanes(Evaluator& evaluator, const std::vector<Lane>& lanes, std::size_t groups,
+                                const std::optional<std::vector<double>>& seed, const ArrayOptions& options,
+                                std::int64_t per_lane) {
+    const Options one{options.rtol, std::max<std::int64_t>(1, per_lane), options.steps_per_batch};
+    std::vector<std::optional<Estimate>> results(lanes.size());
+    const std::size_t per_round = options.batched ? groups_per_round : 1;
+    std::size_t first_lane = 0;
+    for (std::size_t first_group = 0; first_group < groups; first_group += per_round) {
+        const std::size_t end_group = std::min(groups, first_group + per_round);
+        std::vector<Cache> caches(end_group - first_group);
+        if (seed) {
+            for (Cache& cache : caches) {
+                evaluator.store(cache, evaluator.key(Point{}), seed->data());
+            }
+        }
+        std::size_t end_lane = first_lane;
+        while (end_lane < lanes.size() && lanes[end_lane].group < end_group) {
+            ++end_lane;
+        }
+        for (;;) {
+            for (std::size_t l = first_lane; l < end_lane; ++l) {
+                if (results[l]) {
+                    continue;
+                }
+                try {
+                    results[l] = run_lane(evaluator, caches[lanes[l].group - first_group], lanes[l], one);
+                } catch (const Deferred&) {
+                } catch (const OutOfBudget&) {
+                    results[l] = Estimate{not_a_number, infinity, 0, Shortfall::budget};
+                }
+            }
+            if (!evaluator.pending()) {
+                break;
+            }
+            evaluator.flush();
+        }
+        first_lane = end_lane;
+    }
+    std::vector<Estimate> estimates;
+    estimates.reserve(results.size());
+    for (const auto& result : results) {
+        estimates.push_back(*result);
+    }
+    return estimates;
+}
+
+// Entries meet rtol against the largest magnitude of their block (entries
+// [b * size, (b + 1) * size)).
+void judge(ArrayEstimate& result, std::size_t block_size, double rtol) {
+    for (std::size_t first = 0; first < result.value.size(); first += block_size) {
+        double scale = 0.0;
+        for (std::size_t e = first; e < first + block_size; ++e) {
+            if (std::isfinite(result.value[e])) {
+                scale = std::max(scale, std::fabs(result.value[e]));
+            }
+        }
+        for (std::size_t e = first; e < first + block_size; ++e) {
+            Shortfall& shortfall = result.shortfall[e];
+            const bool incomplete = shortfall == Shortfall::budget || shortfall == Shortfall::not_a_number;
+            if (!incomplete && result.error[e] <= rtol * std::max(std::fabs(result.value[e]), scale)) {
+                shortfall = Shortfall::none;
+            } else if (shortfall == Shortfall::none) {
+                shortfall = Shortfall::roundoff;
+            }
+        }
+    }
+}
+
+ArrayEstimate from_lanes(const std::vector<Estimate>& estimates, std::int64_t evaluations) {
+    ArrayEstimate result;
+    for (const Estimate& e : estimates) {
+        result.value.push_back(e.value);
+        result.error.push_back(e.error);
+        result.shortfall.push_back(e.shortfall);
+    }
+    result.evaluations = evaluations;
+    return result;
+}
+
+// The power of two nearest below max(|v|, 1): the scale of a coordinate in a
+// direction that moves two at once, exact to multiply by.
+double direction_scale(double v) {
+    return std::ldexp(1.0, std::ilogb(std::max(std::fabs(v), 1.0)));
+}
+
+}  // namespace
+
+ArrayEstimate gradient(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options) {
+    check_arguments(x, options);
+    const std::size_t n = x.size();
+    Evaluator evaluator(f, x, 1, options.max_evaluations, options.batched);
+    std::vector<Lane> lanes;
+    for (std::size_t i = 0; i < n; ++i) {
+        lanes.push_back({i, static_cast<int>(i), -1, 1.0, 1.0, 0, x[i], 1, Direction::both});
+    }
+    const std::int64_t per_lane = options.max_evaluations / static_cast<std::int64_t>(n);
+    const std::vector<Estimate> d = run_lanes(evaluator, lanes, n, std::nullopt, options, per_lane);
+    ArrayEstimate result = from_lanes(d, evaluator.evaluations());
+    judge(result, n, options.rtol);
+    return result;
+}
+
+ArrayEstimate jacobian(const VectorFunction& f, const std::vector<double>& x, const std::vector<double>& center,
+                       const ArrayOptions& options) {
+    check_arguments(x, options);
+    if (center.empty()) {
+        throw InvalidArgument("f must return at least one value");
+    }
+    const std::size_t m = center.size();
+    const std::size_t n = x.size();
+    // f(x) counts: the caller spent it learning m.
+    const std::int64_t left = options.max_evaluations - 1;
+    Evaluator evaluator(f, x, m, left, options.batched);
+    std::vector<Lane> lanes;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < m; ++k) {
+            lanes.push_back({i, static_cast<int>(i), -1, 1.0, 1.0, k, x[i], 1, Direction::both});
+        }
+    }
+    // The m rows of a column ask for the same points: each may spend the column's share.
+    const std::int64_t per_lane = left / static_cast<std::int64_t>(n);
+    const std::vector<Estimate> columns = run_lanes(evaluator, lanes, n, center, options, per_lane);
+    ArrayEstimate result;
+    result.value.resize(m * n);
+    result.error.resize(m * n);
+    result.shortfall.resize(m * n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < m; ++k) {
+            const Estimate& e = columns[i * m + k];
+            result.value[k * n + i] = e.value;
+            result.error[k * n + i] = e.error;
+            result.shortfall[k * n + i] = e.shortfall;
+        }
+    }
+    result.evaluations = evaluator.evaluations() + 1;
+    judge(result, n, options.rtol);
+    return result;
+}
+
+ArrayEstimate hessian(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options) {
+    check_arguments(x, options);
+    const std::size_t n = x.size();
+    Evaluator evaluator(f, x, 1, options.max_evaluations, options.batched);
+    // f(x) first: every second difference uses it.
+    const std::vector<double> center = evaluator.at_x();
+    std::vector<Lane> lanes;
+    for (std::size_t i = 0; i < n; ++i) {
+        lanes.push_back({i, static_cast<int>(i), -1, 1.0, 1.0, 0, x[i], 2, Direction::both});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            lanes.push_back({lanes.size(), static_cast<int>(i), static_cast<int>(j), direction_scale(x[i]),
+                             direction_scale(x[j]), 0, 0.0, 2, Direction::both});
+        }
+    }
+    const std::int64_t per_lane = (options.max_evaluations - 1) / static_cast<std::int64_t>(lanes.size());
+    const std::vector<Estimate> d = run_lanes(evaluator, lanes, lanes.size(), center, options, per_lane);
+    ArrayEstimate result;
+    result.value.resize(n * n);
+    result.error.resize(n * n);
+    result.shortfall.resize(n * n);
+    const auto put = [&](std::size_t i, std::size_t j, double value, double error, Shortfall shortfall) {
+        for (const std::size_t e : {i * n + j, j * n + i}) {
+            result.value[e] = value;
+            result.error[e] = error;
+            result.shortfall[e] = shortfall;
+        }
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        put(i, i, d[i].value, d[i].error, d[i].shortfall);
+    }
+    for (std::size_t l = n; l < lanes.size(); ++l) {
+        const Lane& lane = lanes[l];
+        const auto i = static_cast<std::size_t>(lane.i);
+        const auto j = static_cast<std::size_t>(lane.j);
+        const double si2 = lane.si * lane.si;
+        const double sj2 = lane.sj * lane.sj;
+        const double twice = 2.0 * lane.si * lane.sj;
+        const double value = (d[l].value - si2 * d[i].value - sj2 * d[j].value) / twice;
+        const double error = (d[l].error + si2 * d[i].error + sj2 * d[j].error) / twice;
+        Shortfall shortfall = Shortfall::none;
+        for (const Shortfall s : {d[l].shortfall, d[i].shortfall, d[j].shortfall}) {
+            shortfall = shortfall == Shortfall::none ? s : shortfall;
+        }
+        put(i, j, value, error, shortfall);
+    }
+    result.evaluations = evaluator.evaluations();
+    judge(result, n * n, options.rtol);
+    return result;
+}
+
+ArrayEstimate derivatives(const BatchFunction& f, const std::vector<double>& x, int order, Direction direction,
+                          const ArrayOptions& options) {
+    check_arguments(x, options);
+    if (order < 0 || order > max_order) {
+        throw InvalidArgument("n must be an integer from 0 to " + std::to_string(max_order));
+    }
+    // f as a function of one coordinate about 0: the points are the coordinate's values.
+    const std::vector<double> origin{0.0};
+    Evaluator evaluator(f, origin, 1, options.max_evaluations, options.batched);
+    std::vector<Lane> lanes;
+    for (std::size_t p = 0; p < x.size(); ++p) {
+        lanes.push_back({p, 0, -1, 1.0, 1.0, 0, x[p], order, direction});
+    }
+    const std::int64_t per_lane = options.max_evaluations / static_cast<std::int64_t>(x.size());
+    const std::vector<Estimate> d = run_lanes(evaluator, lanes, x.size(), std::nullopt, options, per_lane);
+    ArrayEstimate result = from_lanes(d, evaluator.evaluations());
+    judge(result, 1, options.rtol);
+    return result;
+}
+
+}  // namespace orvane::PreciseDifferentiation
