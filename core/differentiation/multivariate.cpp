@@ -187,30 +187,55 @@ private:
     std::vector<double> found_;
 };
 
-// One derivative of a function of one variable cut from f: along
-// coordinate i (j < 0) as a function of x_i, or along s_i e_i + s_j e_j as a
-// function of the distance t from x.
+// Directions move coordinate i by this many times the power of two at or
+// below max(|x_i|, 1), so that the one-variable routine's first steps
+// (half its scale) reach twice that far: on the test functions of Moré,
+// Garbow and Hillstrom and on the one-variable set alike, wider first steps
+// let the extrapolation gain more before rounding catches up, and cost a
+// step or two more (bench/precise_multivariate.py).
+constexpr double direction_reach = 4.0;
+
+double direction_scale(double v) {
+    return direction_reach * std::ldexp(1.0, std::ilogb(std::max(std::fabs(v), 1.0)));
+}
+
+// One derivative of a function of one variable cut from f: of x_i itself at
+// `at` (s_i = 0), or of the distance t from x along s_i e_i (+ s_j e_j),
+// at t = 0.
 struct Lane {
     std::size_t group;
     int i;
-    int j = -1;
-    double si = 1.0;
-    double sj = 1.0;
-    std::size_t component = 0;
-    double at = 0.0;
-    int order = 1;
-    Direction direction = Direction::both;
+    double si;
+    int j;
+    double sj;
+    std::size_t component;
+    double at;
+    int order;
+    Direction direction;
+
+    static Lane along(std::size_t group, const std::vector<double>& x, std::size_t i, std::size_t component, int order) {
+        return {group, static_cast<int>(i), direction_scale(x[i]), -1, 0.0, component, 0.0, order, Direction::both};
+    }
+    static Lane across(std::size_t group, const std::vector<double>& x, std::size_t i, std::size_t j) {
+        return {group, static_cast<int>(i), direction_scale(x[i]), static_cast<int>(j), direction_scale(x[j]), 0, 0.0, 2,
+                Direction::both};
+    }
+    static Lane at_point(std::size_t group, double x, int order, Direction direction) {
+        return {group, 0, 0.0, -1, 0.0, 0, x, order, direction};
+    }
 };
 
+// The lane's derivative; along one coordinate, per unit of that
+// coordinate (s_i is a power of two: the scaling is exact).
 Estimate run_lane(Evaluator& evaluator, Cache& cache, const Lane& lane, const Options& options) {
     std::vector<Point> points;
     std::vector<double> found;
     const BatchFunction along = [&](const double* t, double* values, std::size_t count) {
         points.resize(count);
         for (std::size_t c = 0; c < count; ++c) {
-            points[c] = lane.j < 0 ? Point{lane.i, t[c], -1, 0.0}
-                                   : Point{lane.i, evaluator.coordinate(lane.i) + t[c] * lane.si,
-                                           lane.j, evaluator.coordinate(lane.j) + t[c] * lane.sj};
+            points[c] = lane.si == 0.0 ? Point{lane.i, t[c], -1, 0.0}
+                                       : Point{lane.i, evaluator.coordinate(lane.i) + t[c] * lane.si, lane.j,
+                                               lane.j < 0 ? 0.0 : evaluator.coordinate(lane.j) + t[c] * lane.sj};
         }
         found.resize(count * evaluator.m());
         evaluator.values(cache, points.data(), count, found.data());
@@ -218,7 +243,13 @@ Estimate run_lane(Evaluator& evaluator, Cache& cache, const Lane& lane, const Op
             values[c] = found[c * evaluator.m() + lane.component];
         }
     };
-    return derivative(along, lane.at, lane.order, lane.direction, options);
+    Estimate estimate = derivative(along, lane.at, lane.order, lane.direction, options);
+    if (lane.si != 0.0 && lane.j < 0) {
+        const double unit = std::pow(lane.si, lane.order);
+        estimate.value /= unit;
+        estimate.error /= unit;
+    }
+    return estimate;
 }
 
 // Runs every lane, a round of groups at a time: unbatched, each lane runs
@@ -304,11 +335,6 @@ ArrayEstimate from_lanes(const std::vector<Estimate>& estimates, std::int64_t ev
     return result;
 }
 
-// The power of two nearest below max(|v|, 1): the scale of a coordinate in a
-// direction that moves two at once, exact to multiply by.
-double direction_scale(double v) {
-    return std::ldexp(1.0, std::ilogb(std::max(std::fabs(v), 1.0)));
-}
 
 }  // namespace
 
@@ -318,7 +344,7 @@ ArrayEstimate gradient(const VectorFunction& f, const std::vector<double>& x, co
     Evaluator evaluator(f, x, 1, options.max_evaluations, options.batched);
     std::vector<Lane> lanes;
     for (std::size_t i = 0; i < n; ++i) {
-        lanes.push_back({i, static_cast<int>(i), -1, 1.0, 1.0, 0, x[i], 1, Direction::both});
+        lanes.push_back(Lane::along(i, x, i, 0, 1));
     }
     const std::int64_t per_lane = options.max_evaluations / static_cast<std::int64_t>(n);
     const std::vector<Estimate> d = run_lanes(evaluator, lanes, n, std::nullopt, options, per_lane);
@@ -341,7 +367,7 @@ ArrayEstimate jacobian(const VectorFunction& f, const std::vector<double>& x, co
     std::vector<Lane> lanes;
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t k = 0; k < m; ++k) {
-            lanes.push_back({i, static_cast<int>(i), -1, 1.0, 1.0, k, x[i], 1, Direction::both});
+            lanes.push_back(Lane::along(i, x, i, k, 1));
         }
     }
     // The m rows of a column ask for the same points: each may spend the column's share.
@@ -372,12 +398,11 @@ ArrayEstimate hessian(const VectorFunction& f, const std::vector<double>& x, con
     const std::vector<double> center = evaluator.at_x();
     std::vector<Lane> lanes;
     for (std::size_t i = 0; i < n; ++i) {
-        lanes.push_back({i, static_cast<int>(i), -1, 1.0, 1.0, 0, x[i], 2, Direction::both});
+        lanes.push_back(Lane::along(i, x, i, 0, 2));
     }
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = i + 1; j < n; ++j) {
-            lanes.push_back({lanes.size(), static_cast<int>(i), static_cast<int>(j), direction_scale(x[i]),
-                             direction_scale(x[j]), 0, 0.0, 2, Direction::both});
+            lanes.push_back(Lane::across(lanes.size(), x, i, j));
         }
     }
     const std::int64_t per_lane = (options.max_evaluations - 1) / static_cast<std::int64_t>(lanes.size());
@@ -427,7 +452,7 @@ ArrayEstimate derivatives(const BatchFunction& f, const std::vector<double>& x, 
     Evaluator evaluator(f, origin, 1, options.max_evaluations, options.batched);
     std::vector<Lane> lanes;
     for (std::size_t p = 0; p < x.size(); ++p) {
-        lanes.push_back({p, 0, -1, 1.0, 1.0, 0, x[p], order, direction});
+        lanes.push_back(Lane::at_point(p, x[p], order, direction));
     }
     const std::int64_t per_lane = options.max_evaluations / static_cast<std::int64_t>(x.size());
     const std::vector<Estimate> d = run_lanes(evaluator, lanes, x.size(), std::nullopt, options, per_lane);
