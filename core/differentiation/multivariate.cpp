@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 
 #include "differentiation/precise.hpp"
 #include "errors.hpp"
@@ -38,155 +36,6 @@ void check_arguments(const std::vector<double>& x, const ArrayOptions& options) 
     }
 }
 
-// A point that differs from x in coordinates i and j at most (-1: none).
-// Keys compare the bits of the values, so that 0.0 and -0.0 stay apart.
-struct Point {
-    int i = -1;
-    double vi = 0.0;
-    int j = -1;
-    double vj = 0.0;
-};
-
-using Key = std::tuple<int, std::uint64_t, int, std::uint64_t>;
-
-std::uint64_t bits(double v) {
-    std::uint64_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-// The values f took at the points of one group of derivatives (those that
-// share points: a column of a Jacobian, or a single derivative).
-struct Cache {
-    static constexpr std::size_t queued = std::numeric_limits<std::size_t>::max();
-    std::map<Key, std::size_t> offset;  // into values, or `queued`
-    std::vector<double> values;
-};
-
-// Thrown from a derivative that needs points still queued in a batched
-// call: it is run again, from the start, once they are evaluated.
-struct Deferred {};
-// Thrown when the points asked for would exceed max_evaluations.
-struct OutOfBudget {};
-
-class Evaluator {
-public:
-    Evaluator(const VectorFunction& f, const std::vector<double>& x, std::size_t m, std::int64_t max_evaluations,
-              bool batched)
-        : f_(f), x_(x), m_(m), max_evaluations_(max_evaluations), batched_(batched) {}
-
-    std::size_t m() const { return m_; }
-    double coordinate(int i) const { return x_[static_cast<std::size_t>(i)]; }
-    std::int64_t evaluations() const { return evaluations_; }
-    bool pending() const { return !queue_.empty(); }
-
-    // Writes the m values of each point to out; evaluates the missing ones
-    // now, or queues them and throws Deferred when batched.
-    void values(Cache& cache, const Point* points, std::size_t count, double* out) {
-        keys_.clear();
-        const std::size_t queued_before = queue_.size();
-        std::size_t missing = 0;
-        for (std::size_t p = 0; p < count; ++p) {
-            keys_.push_back(key(points[p]));
-            const auto [found, inserted] = cache.offset.try_emplace(keys_.back(), Cache::queued);
-            if (inserted) {
-                queue_.push_back({&cache, points[p], keys_.back()});
-                ++missing;
-            } else if (found->second == Cache::queued) {
-                ++missing;
-            }
-        }
-        if (missing > 0) {
-            if (evaluations_ + static_cast<std::int64_t>(queue_.size()) > max_evaluations_) {
-                for (std::size_t q = queued_before; q < queue_.size(); ++q) {
-                    queue_[q].cache->offset.erase(queue_[q].key);
-                }
-                queue_.resize(queued_before);
-                throw OutOfBudget{};
-            }
-            if (batched_) {
-                throw Deferred{};
-            }
-            flush();
-        }
-        for (std::size_t p = 0; p < count; ++p) {
-            const double* stored = cache.values.data() + cache.offset.at(keys_[p]);
-            std::copy(stored, stored + m_, out + p * m_);
-        }
-    }
-
-    // f(x), evaluated now.
-    std::vector<double> at_x() {
-        std::vector<double> values(m_);
-        f_(x_.data(), values.data(), 1);
-        ++evaluations_;
-        return values;
-    }
-
-    // Evaluates every queued point in one call of f.
-    void flush() {
-        const std::size_t n = x_.size();
-        points_.resize(queue_.size() * n);
-        for (std::size_t q = 0; q < queue_.size(); ++q) {
-            double* point = points_.data() + q * n;
-            std::copy(x_.begin(), x_.end(), point);
-            const Point& p = queue_[q].point;
-            if (p.i >= 0) {
-                point[p.i] = p.vi;
-            }
-            if (p.j >= 0) {
-                point[p.j] = p.vj;
-            }
-        }
-        found_.resize(queue_.size() * m_);
-        // Taken out first: if f raises, nothing is left half done.
-        std::vector<Queued> queue;
-        queue.swap(queue_);
-        for (const Queued& q : queue) {
-            q.cache->offset.erase(q.key);
-        }
-        f_(points_.data(), found_.data(), queue.size());
-        evaluations_ += static_cast<std::int64_t>(queue.size());
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            store(*queue[q].cache, queue[q].key, found_.data() + q * m_);
-        }
-    }
-
-    void store(Cache& cache, const Key& key, const double* values) const {
-        cache.offset[key] = cache.values.size();
-        cache.values.insert(cache.values.end(), values, values + m_);
-    }
-
-    // x itself, whatever the derivative that asks for it.
-    Key key(Point p) const {
-        if (p.j >= 0 && bits(p.vj) == bits(x_[static_cast<std::size_t>(p.j)])) {
-            p.j = -1;
-        }
-        if (p.i >= 0 && bits(p.vi) == bits(x_[static_cast<std::size_t>(p.i)])) {
-            p = {p.j, p.vj, -1, 0.0};
-        }
-        return {p.i, p.i >= 0 ? bits(p.vi) : 0, p.j, p.j >= 0 ? bits(p.vj) : 0};
-    }
-
-private:
-    struct Queued {
-        Cache* cache;
-        Point point;
-        Key key;
-    };
-
-    const VectorFunction& f_;
-    const std::vector<double>& x_;
-    std::size_t m_;
-    std::int64_t max_evaluations_;
-    bool batched_;
-    std::int64_t evaluations_ = 0;
-    std::vector<Queued> queue_;
-    std::vector<Key> keys_;
-    std::vector<double> points_;
-    std::vector<double> found_;
-};
-
 // Directions move coordinate i by this many times the power of two at or
 // below max(|x_i|, 1), so that the one-variable routine's first steps
 // (half its scale) reach twice that far: on the test functions of Moré,
@@ -199,9 +48,9 @@ double direction_scale(double v) {
     return direction_reach * std::ldexp(1.0, std::ilogb(std::max(std::fabs(v), 1.0)));
 }
 
-// One derivative of a function of one variable cut from f: of x_i itself at
-// `at` (s_i = 0), or of the distance t from x along s_i e_i (+ s_j e_j),
-// at t = 0.
+// One derivative of a function of one variable cut from f: of x_i itself
+// (s_i = 0), or of the distance t from x along s_i e_i (+ s_j e_j), at
+// t = 0. The lanes of one group go the same way and share its points.
 struct Lane {
     std::size_t group;
     int i;
@@ -223,25 +72,174 @@ struct Lane {
     static Lane at_point(std::size_t group, double x, int order, Direction direction) {
         return {group, 0, 0.0, -1, 0.0, 0, x, order, direction};
     }
+
+    // The point of f at the lane's argument t.
+    void point(const std::vector<double>& x, double t, double* out) const {
+        std::copy(x.begin(), x.end(), out);
+        out[i] = si == 0.0 ? t : x[static_cast<std::size_t>(i)] + t * si;
+        if (j >= 0) {
+            out[j] = x[static_cast<std::size_t>(j)] + t * sj;
+        }
+    }
+};
+
+std::uint64_t bits(double v) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The values f took along one group's way, m per argument, keyed by the
+// bits of the argument (0.0 and -0.0 stay apart). A lane run again asks
+// for the same arguments in the same order, and the rows of a Jacobian's
+// column mostly for those of the row before: the search starts after the
+// last one found.
+class Store {
+public:
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+    explicit Store(std::size_t m) : m_(m) {}
+
+    std::size_t find(std::uint64_t key) {
+        const std::size_t size = keys_.size();
+        for (std::size_t k = 0; k < size; ++k) {
+            const std::size_t at = (hint_ + k) % size;
+            if (keys_[at] == key) {
+                hint_ = at + 1;
+                return at;
+            }
+        }
+        return none;
+    }
+
+    std::size_t add(std::uint64_t key) {
+        keys_.push_back(key);
+        ready_.push_back(0);
+        values_.resize(values_.size() + m_);
+        return keys_.size() - 1;
+    }
+
+    void drop_last() {
+        keys_.pop_back();
+        ready_.pop_back();
+        values_.resize(values_.size() - m_);
+    }
+
+    void set(std::size_t at, const double* values) {
+        std::copy(values, values + m_, values_.begin() + static_cast<std::ptrdiff_t>(at * m_));
+        ready_[at] = 1;
+    }
+
+    bool ready(std::size_t at) const { return ready_[at] != 0; }
+    double value(std::size_t at, std::size_t component) const { return values_[at * m_ + component]; }
+
+private:
+    std::size_t m_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<char> ready_;
+    std::vector<double> values_;
+    std::size_t hint_ = 0;
+};
+
+// Thrown from a derivative that needs points still queued in a batched
+// call: it is run again, from the start, once they are evaluated.
+struct Deferred {};
+// Thrown when the points asked for would exceed max_evaluations.
+struct OutOfBudget {};
+
+class Evaluator {
+public:
+    Evaluator(const VectorFunction& f, const std::vector<double>& x, std::size_t m, std::int64_t max_evaluations,
+              bool batched)
+        : f_(f), x_(x), m_(m), max_evaluations_(max_evaluations), batched_(batched) {}
+
+    std::size_t m() const { return m_; }
+    std::int64_t evaluations() const { return evaluations_; }
+    bool pending() const { return !queue_.empty(); }
+
+    // The lane's component of f at its arguments t, from the store or
+    // evaluated now; batched, missing ones are queued and Deferred thrown.
+    void values(Store& store, const Lane& lane, const double* t, std::size_t count, double* out) {
+        slots_.clear();
+        const std::size_t queued_before = queue_.size();
+        bool missing = false;
+        for (std::size_t c = 0; c < count; ++c) {
+            const std::uint64_t key = bits(t[c]);
+            std::size_t at = store.find(key);
+            if (at == Store::none) {
+                at = store.add(key);
+                queue_.push_back({&store, at, &lane, t[c]});
+            }
+            missing = missing || !store.ready(at);
+            slots_.push_back(at);
+        }
+        if (missing) {
+            if (evaluations_ + static_cast<std::int64_t>(queue_.size()) > max_evaluations_) {
+                while (queue_.size() > queued_before) {
+                    queue_.back().store->drop_last();
+                    queue_.pop_back();
+                }
+                throw OutOfBudget{};
+            }
+            if (batched_) {
+                throw Deferred{};
+            }
+            flush();
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            out[c] = store.value(slots_[c], lane.component);
+        }
+    }
+
+    // f(x), evaluated now.
+    std::vector<double> at_x() {
+        std::vector<double> values(m_);
+        f_(x_.data(), values.data(), 1);
+        ++evaluations_;
+        return values;
+    }
+
+    // Evaluates every queued point in one call of f.
+    void flush() {
+        const std::size_t n = x_.size();
+        points_.resize(queue_.size() * n);
+        for (std::size_t q = 0; q < queue_.size(); ++q) {
+            queue_[q].lane->point(x_, queue_[q].t, points_.data() + q * n);
+        }
+        found_.resize(queue_.size() * m_);
+        f_(points_.data(), found_.data(), queue_.size());
+        evaluations_ += static_cast<std::int64_t>(queue_.size());
+        for (std::size_t q = 0; q < queue_.size(); ++q) {
+            queue_[q].store->set(queue_[q].at, found_.data() + q * m_);
+        }
+        queue_.clear();
+    }
+
+private:
+    struct Queued {
+        Store* store;
+        std::size_t at;
+        const Lane* lane;
+        double t;
+    };
+
+    const VectorFunction& f_;
+    const std::vector<double>& x_;
+    std::size_t m_;
+    std::int64_t max_evaluations_;
+    bool batched_;
+    std::int64_t evaluations_ = 0;
+    std::vector<Queued> queue_;
+    std::vector<std::size_t> slots_;
+    std::vector<double> points_;
+    std::vector<double> found_;
 };
 
 // The lane's derivative; along one coordinate, per unit of that
 // coordinate (s_i is a power of two: the scaling is exact).
-Estimate run_lane(Evaluator& evaluator, Cache& cache, const Lane& lane, const Options& options) {
-    std::vector<Point> points;
-    std::vector<double> found;
+Estimate run_lane(Evaluator& evaluator, Store& store, const Lane& lane, const Options& options) {
     const BatchFunction along = [&](const double* t, double* values, std::size_t count) {
-        points.resize(count);
-        for (std::size_t c = 0; c < count; ++c) {
-            points[c] = lane.si == 0.0 ? Point{lane.i, t[c], -1, 0.0}
-                                       : Point{lane.i, evaluator.coordinate(lane.i) + t[c] * lane.si, lane.j,
-                                               lane.j < 0 ? 0.0 : evaluator.coordinate(lane.j) + t[c] * lane.sj};
-        }
-        found.resize(count * evaluator.m());
-        evaluator.values(cache, points.data(), count, found.data());
-        for (std::size_t c = 0; c < count; ++c) {
-            values[c] = found[c * evaluator.m() + lane.component];
-        }
+        evaluator.values(store, lane, t, count, values);
     };
     Estimate estimate = derivative(along, lane.at, lane.order, lane.direction, options);
     if (lane.si != 0.0 && lane.j < 0) {
@@ -265,10 +263,11 @@ std::vector<Estimate> run_lanes(Evaluator& evaluator, const std::vector<Lane>& l
     std::size_t first_lane = 0;
     for (std::size_t first_group = 0; first_group < groups; first_group += per_round) {
         const std::size_t end_group = std::min(groups, first_group + per_round);
-        std::vector<Cache> caches(end_group - first_group);
+        std::vector<Store> stores(end_group - first_group, Store(evaluator.m()));
         if (seed) {
-            for (Cache& cache : caches) {
-                evaluator.store(cache, evaluator.key(Point{}), seed->data());
+            // x itself, at t = 0 on every way from it.
+            for (Store& store : stores) {
+                store.set(store.add(bits(0.0)), seed->data());
             }
         }
         std::size_t end_lane = first_lane;
@@ -281,7 +280,7 @@ std::vector<Estimate> run_lanes(Evaluator& evaluator, const std::vector<Lane>& l
                     continue;
                 }
                 try {
-                    results[l] = run_lane(evaluator, caches[lanes[l].group - first_group], lanes[l], one);
+                    results[l] = run_lane(evaluator, stores[lanes[l].group - first_group], lanes[l], one);
                 } catch (const Deferred&) {
                 } catch (const OutOfBudget&) {
                     results[l] = Estimate{not_a_number, infinity, 0, Shortfall::budget};
@@ -447,7 +446,7 @@ ArrayEstimate derivatives(const BatchFunction& f, const std::vector<double>& x, 
     if (order < 0 || order > max_order) {
         throw InvalidArgument("n must be an integer from 0 to " + std::to_string(max_order));
     }
-    // f as a function of one coordinate about 0: the points are the coordinate's values.
+    // f as a function of one coordinate: a point is its value.
     const std::vector<double> origin{0.0};
     Evaluator evaluator(f, origin, 1, options.max_evaluations, options.batched);
     std::vector<Lane> lanes;
