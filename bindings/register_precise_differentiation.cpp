@@ -14,7 +14,7 @@ void register_precise_differentiation(py::module_& m) {
              std::int64_t max_evaluations, bool vectorized) {
               const PreciseDifferentiation::Options options{
                   rtol, max_evaluations, vectorized ? vectorized_steps_per_batch : std::size_t{1}};
-              const Direction side = parse_direction(direction);
+              const Direction side = parse_strict_direction(direction);
               const Estimate estimate = with_batch_function(f, vectorized, DomainErrors::as_nan, [&](const BatchFunction& batch) {
                   return PreciseDifferentiation::derivative(batch, x, n, side, options);
               });

@@ -26,7 +26,7 @@ void register_precise_limits(py::module_& m) {
     m.def("limit",
           [](const py::object& f, double x, const std::string& direction, double rtol, std::int64_t max_evaluations,
              bool vectorized) {
-              const Direction parsed = parse_direction(direction);
+              const Direction parsed = parse_strict_direction(direction);
               const PreciseLimits::Options options{rtol, max_evaluations};
               // A side where f raises a domain error is a side where f is undefined, not a failure.
               const PreciseLimits::Limit found =
