@@ -75,7 +75,7 @@ void register_precise_multivariate(py::module_& m) {
           [](const py::object& f, const std::vector<double>& x, int n, const std::string& direction, double rtol,
              std::int64_t max_evaluations, bool vectorized) {
               const ArrayOptions options = array_options(rtol, max_evaluations, vectorized);
-              const Direction side = parse_direction(direction);
+              const Direction side = parse_strict_direction(direction);
               return array_estimate_tuple(with_batch_function(f, vectorized, DomainErrors::as_nan, [&](const BatchFunction& batch) {
                   return PreciseDifferentiation::derivatives(batch, x, n, side, options);
               }));

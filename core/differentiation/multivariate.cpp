@@ -9,13 +9,15 @@
 
 #include "differentiation/precise.hpp"
 #include "errors.hpp"
+#include "numerics/constants.hpp"
 
 namespace orvane::PreciseDifferentiation {
 
 namespace {
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+using numerics::inf;
+using numerics::nan;
+
 // Groups of derivatives whose points are kept at once in a batched call:
 // enough for a vectorized f to be called with many points, few enough that
 // their stored values stay small.
@@ -283,7 +285,7 @@ std::vector<Estimate> run_lanes(Evaluator& evaluator, const std::vector<Lane>& l
                     results[l] = run_lane(evaluator, stores[lanes[l].group - first_group], lanes[l], one);
                 } catch (const Deferred&) {
                 } catch (const OutOfBudget&) {
-                    results[l] = Estimate{not_a_number, infinity, 0, Shortfall::budget};
+                    results[l] = Estimate{nan, inf, 0, Shortfall::budget};
                 }
             }
             if (!evaluator.pending()) {

@@ -1,6 +1,9 @@
 from collections.abc import Callable
 from typing import Any
 
+import numpy as np
+import numpy.typing as npt
+
 # (value, error, evaluations, shortfall): shortfall is None or the name of what stopped the routine.
 _RawEstimate = tuple[float, float, int, str | None]
 
@@ -45,3 +48,25 @@ def limit(
     max_evaluations: int,
     vectorized: bool,
 ) -> tuple[_RawSide, _RawSide | None, _RawSide | None]: ...
+
+# (value, error, evaluations, shortfalls): flat float64 arrays, and None or a shortfall's name per entry.
+_RawArrayEstimate = tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], int, list[str | None]]
+
+def gradient(
+    f: Callable[[Any], Any], x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> _RawArrayEstimate: ...
+def jacobian(
+    f: Callable[[Any], Any], x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> _RawArrayEstimate: ...
+def hessian(
+    f: Callable[[Any], Any], x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> _RawArrayEstimate: ...
+def derivatives(
+    f: Callable[[Any], Any],
+    x: npt.NDArray[np.float64],
+    n: int,
+    direction: str,
+    rtol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawArrayEstimate: ...
