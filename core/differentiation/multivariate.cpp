@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "differentiation/precise.hpp"
 #include "errors.hpp"
@@ -100,15 +101,18 @@ class Store {
 public:
     static constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
-    explicit Store(std::size_t m) : m_(m) {}
+    // Shared: read by several lanes, or holding f(x) already.
+    Store(std::size_t m, bool shared) : m_(m), shared_(shared) {}
+
+    bool shared() const { return shared_; }
 
     std::size_t find(std::uint64_t key) {
-        const std::size_t size = keys_.size();
-        for (std::size_t k = 0; k < size; ++k) {
-            const std::size_t at = (hint_ + k) % size;
-            if (keys_[at] == key) {
-                hint_ = at + 1;
-                return at;
+        for (const auto& [first, last] : {std::pair{hint_, keys_.size()}, std::pair{std::size_t{0}, hint_}}) {
+            for (std::size_t at = first; at < last; ++at) {
+                if (keys_[at] == key) {
+                    hint_ = at + 1;
+                    return at;
+                }
             }
         }
         return none;
@@ -137,6 +141,7 @@ public:
 
 private:
     std::size_t m_;
+    bool shared_;
     std::vector<std::uint64_t> keys_;
     std::vector<char> ready_;
     std::vector<double> values_;
@@ -159,9 +164,32 @@ public:
     std::int64_t evaluations() const { return evaluations_; }
     bool pending() const { return !queue_.empty(); }
 
+    // Starts a lane's run; true afterwards if it was given zeros for
+    // values still queued, and its result means nothing.
+    void start_run() { guessed_ = false; }
+    bool guessed() const { return guessed_; }
+
     // The lane's component of f at its arguments t, from the store or
     // evaluated now; batched, missing ones are queued and Deferred thrown.
     void values(Store& store, const Lane& lane, const double* t, std::size_t count, double* out) {
+        if (!batched_ && !store.shared()) {
+            // Nothing to share and nothing to run again: straight to f.
+            if (evaluations_ + static_cast<std::int64_t>(count) > max_evaluations_) {
+                throw OutOfBudget{};
+            }
+            const std::size_t n = x_.size();
+            points_.resize(count * n);
+            found_.resize(count * m_);
+            for (std::size_t c = 0; c < count; ++c) {
+                lane.point(x_, t[c], points_.data() + c * n);
+            }
+            f_(points_.data(), found_.data(), count);
+            evaluations_ += static_cast<std::int64_t>(count);
+            for (std::size_t c = 0; c < count; ++c) {
+                out[c] = found_[c * m_ + lane.component];
+            }
+            return;
+        }
         slots_.clear();
         const std::size_t queued_before = queue_.size();
         bool missing = false;
@@ -184,7 +212,16 @@ public:
                 throw OutOfBudget{};
             }
             if (batched_) {
-                throw Deferred{};
+                // The first miss of a run is answered with zeros, on which the
+                // one-variable routine stops within the steps it already asked
+                // for: the run ends without unwinding (which costs more than the
+                // run), and is thrown away. A second miss unwinds.
+                if (guessed_) {
+                    throw Deferred{};
+                }
+                guessed_ = true;
+                std::fill(out, out + count, 0.0);
+                return;
             }
             flush();
         }
@@ -230,6 +267,7 @@ private:
     std::size_t m_;
     std::int64_t max_evaluations_;
     bool batched_;
+    bool guessed_ = false;
     std::int64_t evaluations_ = 0;
     std::vector<Queued> queue_;
     std::vector<std::size_t> slots_;
@@ -259,13 +297,17 @@ Estimate run_lane(Evaluator& evaluator, Store& store, const Lane& lane, const Op
 std::vector<Estimate> run_lanes(Evaluator& evaluator, const std::vector<Lane>& lanes, std::size_t groups,
                                 const std::optional<std::vector<double>>& seed, const ArrayOptions& options,
                                 std::int64_t per_lane) {
+    const std::size_t lanes_per_group = lanes.size() / groups;
     const Options one{options.rtol, std::max<std::int64_t>(1, per_lane), options.steps_per_batch};
     std::vector<std::optional<Estimate>> results(lanes.size());
     const std::size_t per_round = options.batched ? groups_per_round : 1;
     std::size_t first_lane = 0;
     for (std::size_t first_group = 0; first_group < groups; first_group += per_round) {
         const std::size_t end_group = std::min(groups, first_group + per_round);
-        std::vector<Store> stores(end_group - first_group, Store(evaluator.m()));
+        std::vector<Store> stores;
+        for (std::size_t g = first_group; g < end_group; ++g) {
+            stores.emplace_back(evaluator.m(), seed || lanes_per_group > 1);
+        }
         if (seed) {
             // x itself, at t = 0 on every way from it.
             for (Store& store : stores) {
@@ -282,7 +324,11 @@ std::vector<Estimate> run_lanes(Evaluator& evaluator, const std::vector<Lane>& l
                     continue;
                 }
                 try {
-                    results[l] = run_lane(evaluator, stores[lanes[l].group - first_group], lanes[l], one);
+                    evaluator.start_run();
+                    const Estimate estimate = run_lane(evaluator, stores[lanes[l].group - first_group], lanes[l], one);
+                    if (!evaluator.guessed()) {
+                        results[l] = estimate;
+                    }
                 } catch (const Deferred&) {
                 } catch (const OutOfBudget&) {
                     results[l] = Estimate{nan, inf, 0, Shortfall::budget};
