@@ -36,39 +36,40 @@ py::array_t<double> fresh_array(const std::vector<py::ssize_t>& shape) {
     return py::array_t<double>(shape);
 }
 
-double real_number(py::handle result) {
+// As a Python callable's result in one variable: a float, an int, anything
+// float() takes from numbers; an array (even of one element) is no number.
+double real_number(const py::object& result) {
     if (PyFloat_Check(result.ptr())) {
         return PyFloat_AS_DOUBLE(result.ptr());
     }
-    if (py::isinstance<py::array>(result) && py::reinterpret_borrow<py::array>(result).ndim() > 0) {
-        throw py::type_error("f must return a real number, not an array of shape " +
-                             shape_text(shape_of(py::reinterpret_borrow<py::array>(result))));
-    }
-    const double value = PyFloat_AsDouble(result.ptr());
-    if (value == -1.0 && PyErr_Occurred() != nullptr) {
-        if (interrupt_raised()) {
+    const bool array = py::isinstance<py::array>(result) && py::reinterpret_borrow<py::array>(result).ndim() > 0;
+    const double value = array ? -1.0 : PyFloat_AsDouble(result.ptr());
+    if (array || (value == -1.0 && PyErr_Occurred() != nullptr)) {
+        if (!array && interrupt_raised()) {
             throw py::error_already_set();
         }
         PyErr_Clear();
-        throw py::type_error("f must return a real number, not " + type_name(result));
+        throw_type_error_for(NonRealResult(result));
     }
     return value;
 }
 
-// result as float64 values of exactly `shape`, in C order.
-py::array_t<double> real_array(const py::object& result, const std::vector<py::ssize_t>& shape, const char* what) {
+// result as an array of real numbers (TypeError otherwise), of any shape.
+py::array real_values(const py::object& result, const std::string& what) {
     const py::array array = py::array::ensure(result);
-    if (!array) {
+    if (!array || std::string("biuf").find(array.dtype().kind()) == std::string::npos) {
         PyErr_Clear();
-        throw py::type_error(std::string(what) + " must return an array of real numbers, not " + type_name(result));
+        throw py::type_error(what + " must return an array of real numbers, not " +
+                             (array ? "an array of " + std::string(py::str(array.dtype())) : type_name(result)));
     }
-    const char kind = array.dtype().kind();
-    if (kind != 'b' && kind != 'i' && kind != 'u' && kind != 'f') {
-        throw py::type_error(std::string(what) + " must return an array of real numbers, not of dtype " +
-                             std::string(py::str(array.dtype())));
-    }
+    return array;
+}
+
+// result as float64 values of exactly `shape`, in C order.
+py::array_t<double> real_array(const py::object& result, const std::vector<py::ssize_t>& shape, const std::string& what) {
+    const py::array array = real_values(result, what);
     if (shape_of(array) != shape) {
-        throw py::value_error(std::string(what) + " must return an array of shape " + shape_text(shape) + ", not " +
+        throw py::value_error(what + " must return an array of shape " + shape_text(shape) + ", not " +
                               shape_text(shape_of(array)));
     }
     return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
@@ -78,20 +79,19 @@ py::array_t<double> real_array(const py::object& result, const std::vector<py::s
 
 std::vector<double> values_at(const py::object& f, const std::vector<double>& x, bool vectorized) {
     if (PyCallable_Check(f.ptr()) == 0) {
-        refuse_not_callable(f);
+        throw_type_error_not_callable(f);
     }
     const auto d = static_cast<py::ssize_t>(x.size());
     py::array_t<double> argument = fresh_array(vectorized ? std::vector<py::ssize_t>{d, 1} : std::vector<py::ssize_t>{d});
     std::copy(x.begin(), x.end(), argument.mutable_data());
-    const py::object result = f(argument);
-    const py::array array = py::array::ensure(result);
-    const bool one_column = array && array.ndim() == 2 && array.shape(1) == 1;
-    if (!array || (vectorized ? !one_column : array.ndim() != 1)) {
-        PyErr_Clear();
-        throw py::value_error(vectorized ? "a vectorized f must return an array of shape (m, k) for k points"
-                                         : "f must return a 1-d array-like of its values");
+    const std::string what = vectorized ? "a vectorized f" : "f";
+    const py::array array = real_values(f(argument), what);
+    if (vectorized ? array.ndim() != 2 || array.shape(1) != 1 : array.ndim() != 1) {
+        throw py::value_error(what + (vectorized ? " must return an array of shape (m, k) for k points, not "
+                                                 : " must return a 1-d array-like of its values, not shape ") +
+                              shape_text(shape_of(array)));
     }
-    const py::array_t<double> values = real_array(result, shape_of(array), "f");
+    const py::array_t<double> values = real_array(array, shape_of(array), what);
     return {values.data(), values.data() + values.size()};
 }
 

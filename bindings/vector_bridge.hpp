@@ -80,7 +80,7 @@ template <class Routine>
 auto with_points_function(const py::object& f, std::size_t dimension, ValueShape shape, bool vectorized,
                           DomainErrors domain_errors, Routine&& routine) {
     if (PyCallable_Check(f.ptr()) == 0) {
-        refuse_not_callable(f);
+        throw_type_error_not_callable(f);
     }
     if (!vectorized && !shape.array) {
         if (const auto compiled = as_compiled_points_function(f)) {

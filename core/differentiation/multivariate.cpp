@@ -24,20 +24,6 @@ using numerics::nan;
 // their stored values stay small.
 constexpr std::size_t groups_per_round = 4096;
 
-void check_arguments(const std::vector<double>& x, const ArrayOptions& options) {
-    if (x.empty()) {
-        throw InvalidArgument("x must hold at least one point");
-    }
-    if (!std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
-        throw InvalidArgument("x must be finite");
-    }
-    if (!(options.rtol >= 0.0) || !std::isfinite(options.rtol)) {
-        throw InvalidArgument("rtol must be a finite number >= 0");
-    }
-    if (options.max_evaluations < 1) {
-        throw InvalidArgument("max_evaluations must be at least 1");
-    }
-}
 
 // Directions move coordinate i by this many times the power of two at or
 // below max(|x_i|, 1), so that the one-variable routine's first steps
@@ -384,6 +370,21 @@ ArrayEstimate from_lanes(const std::vector<Estimate>& estimates, std::int64_t ev
 
 
 }  // namespace
+
+void check_arguments(const std::vector<double>& x, const ArrayOptions& options) {
+    if (x.empty()) {
+        throw InvalidArgument("x must hold at least one point");
+    }
+    if (!std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
+        throw InvalidArgument("x must be finite");
+    }
+    if (!(options.rtol >= 0.0) || !std::isfinite(options.rtol)) {
+        throw InvalidArgument("rtol must be a finite number >= 0");
+    }
+    if (options.max_evaluations < 1) {
+        throw InvalidArgument("max_evaluations must be at least 1");
+    }
+}
 
 ArrayEstimate gradient(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options) {
     check_arguments(x, options);

@@ -66,6 +66,11 @@ struct ArrayEstimate {
     std::int64_t evaluations = 0;
 };
 
+// Refuses (InvalidArgument) an empty or non-finite x and a bad option:
+// every routine below begins with it; a caller that must evaluate f before
+// calling one (to learn the number of its values) calls it first.
+void check_arguments(const std::vector<double>& x, const ArrayOptions& options);
+
 // The gradient of f: R^n -> R at x (n = x.size()).
 ArrayEstimate gradient(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options);
 

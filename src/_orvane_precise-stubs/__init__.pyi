@@ -1,23 +1,74 @@
-from collections.abc import Callable
-from typing import Any
+from collections.abc import Callable, Sequence
+from typing import Any, Final, SupportsFloat, final
+
+from _typeshed import structseq
 
 import numpy as np
 import numpy.typing as npt
 
-# (value, error, evaluations, shortfall): shortfall is None or the name of what stopped the routine.
-_RawEstimate = tuple[float, float, int, str | None]
+# The package orvane.precise normalises every argument before it calls an entry.
+_Function = (
+    Callable[[float], SupportsFloat]
+    | Callable[[npt.NDArray[np.float64]], npt.NDArray[np.floating[Any]] | npt.NDArray[np.integer[Any]] | Sequence[float]]
+)
+
+# Results are struct sequences: named tuples whose fields read by name.
+@final
+class Estimate(structseq[Any], tuple[float, float, int, str | None]):
+    __match_args__: Final = ("value", "error", "evaluations", "shortfall")
+    @property
+    def value(self) -> float: ...
+    @property
+    def error(self) -> float: ...
+    @property
+    def evaluations(self) -> int: ...
+    # None, or the name of what stopped the routine short of its tolerance.
+    @property
+    def shortfall(self) -> str | None: ...
+
+@final
+class SideLimit(structseq[Any], tuple[Estimate, bool]):
+    __match_args__: Final = ("estimate", "exists")
+    @property
+    def estimate(self) -> Estimate: ...
+    @property
+    def exists(self) -> bool: ...
+
+@final
+class Limit(structseq[Any], tuple[SideLimit, SideLimit | None, SideLimit | None]):
+    __match_args__: Final = ("limit", "left", "right")
+    @property
+    def limit(self) -> SideLimit: ...
+    @property
+    def left(self) -> SideLimit | None: ...
+    @property
+    def right(self) -> SideLimit | None: ...
+
+@final
+class Taylor(structseq[Any], tuple[list[float], list[float], float, int, str | None]):
+    __match_args__: Final = ("coefficients", "errors", "radius", "evaluations", "shortfall")
+    @property
+    def coefficients(self) -> list[float]: ...
+    @property
+    def errors(self) -> list[float]: ...
+    @property
+    def radius(self) -> float: ...
+    @property
+    def evaluations(self) -> int: ...
+    @property
+    def shortfall(self) -> str | None: ...
 
 def derivative(
-    f: Callable[[Any], Any],
+    f: _Function,
     x: float,
     n: int,
     direction: str,
     rtol: float,
     max_evaluations: int,
     vectorized: bool,
-) -> _RawEstimate: ...
+) -> Estimate: ...
 def integral(
-    f: Callable[[Any], Any],
+    f: _Function,
     a: float,
     b: float,
     rtol: float,
@@ -25,48 +76,54 @@ def integral(
     points: list[float],
     max_evaluations: int,
     vectorized: bool,
-) -> _RawEstimate: ...
-
-# (coefficients, errors, radius, evaluations, shortfall)
-def taylor(
-    f: Callable[[Any], Any],
-    a: float,
-    n: int,
-    rtol: float,
-    max_evaluations: int,
-    vectorized: bool,
-) -> tuple[list[float], list[float], float, int, str | None]: ...
-
-# (value, error, evaluations, shortfall, exists) of a limit or one of its sides.
-_RawSide = tuple[float, float, int, str | None, bool]
-
+) -> Estimate: ...
 def limit(
-    f: Callable[[Any], Any],
+    f: _Function,
     x: float,
     direction: str,
     rtol: float,
     max_evaluations: int,
     vectorized: bool,
-) -> tuple[_RawSide, _RawSide | None, _RawSide | None]: ...
+) -> Limit: ...
+def taylor(
+    f: _Function,
+    a: float,
+    n: int,
+    rtol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> Taylor: ...
 
-# (value, error, evaluations, shortfalls): flat float64 arrays, and None or a shortfall's name per entry.
-_RawArrayEstimate = tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], int, list[str | None]]
+@final
+class ArrayEstimate(structseq[Any], tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], int, list[str | None]]):
+    __match_args__: Final = ("value", "error", "evaluations", "shortfalls")
+    @property
+    def value(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def error(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def evaluations(self) -> int: ...
+    # Per entry, None or the name of what stopped it short of its tolerance.
+    @property
+    def shortfalls(self) -> list[str | None]: ...
+
+_PointsFunction = Callable[[npt.NDArray[np.float64]], Any]
 
 def gradient(
-    f: Callable[[Any], Any], x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
-) -> _RawArrayEstimate: ...
+    f: _PointsFunction, x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> ArrayEstimate: ...
 def jacobian(
-    f: Callable[[Any], Any], x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
-) -> _RawArrayEstimate: ...
+    f: _PointsFunction, x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> ArrayEstimate: ...
 def hessian(
-    f: Callable[[Any], Any], x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
-) -> _RawArrayEstimate: ...
+    f: _PointsFunction, x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> ArrayEstimate: ...
 def derivatives(
-    f: Callable[[Any], Any],
+    f: _Function,
     x: npt.NDArray[np.float64],
     n: int,
     direction: str,
     rtol: float,
     max_evaluations: int,
     vectorized: bool,
-) -> _RawArrayEstimate: ...
+) -> ArrayEstimate: ...

@@ -10,6 +10,8 @@ from typing import Any
 import numpy as np
 import numpy.typing as npt
 
+import _orvane_precise
+
 from ._results import _SHORTFALLS, AccuracyWarning
 
 
@@ -62,11 +64,7 @@ class ArrayEstimate:
         return ArrayEstimate, (np.array(self.value), np.array(self.error), self.evaluations, self.converged)
 
 
-# (value, error, evaluations, shortfalls): flat arrays, and None or a shortfall's name per entry.
-RawArrayEstimate = tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], int, list[str | None]]
-
-
-def array_estimate(routine: str, raw: RawArrayEstimate, shape: tuple[int, ...], *, stacklevel: int) -> ArrayEstimate:
+def array_estimate(routine: str, raw: _orvane_precise.ArrayEstimate, shape: tuple[int, ...], *, stacklevel: int) -> ArrayEstimate:
     """The ArrayEstimate of the engine's flat result, warning at ``stacklevel`` (as for
     warnings.warn, counted from the caller of this) when entries missed the tolerance."""
     value, error, evaluations, shortfalls = raw

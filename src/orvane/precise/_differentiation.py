@@ -1,15 +1,15 @@
 from __future__ import annotations
 
-import operator
-from collections.abc import Callable
-from typing import Any, Literal, SupportsFloat, overload
+from typing import Any, Literal, overload
 
 import numpy as np
 import numpy.typing as npt
 
 import _orvane_precise
 
+from . import _arguments as arg
 from ._arrays import ArrayEstimate
+from ._functions import Function
 from ._multivariate import derivative_at_points
 from ._results import Estimate, estimate
 
@@ -18,7 +18,7 @@ _Direction = Literal["both", "left", "right"]
 
 @overload
 def derivative(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     x: float,
     n: int = 1,
     *,
@@ -29,7 +29,7 @@ def derivative(
 ) -> Estimate: ...
 @overload
 def derivative(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     x: npt.NDArray[Any] | list[float] | tuple[float, ...],
     n: int = 1,
     *,
@@ -41,7 +41,7 @@ def derivative(
 
 
 def derivative(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     x: Any,
     n: int = 1,
     *,
@@ -76,10 +76,15 @@ def derivative(
     point), and with ``vectorized=True`` the next points of every x go to f in one array, so f
     is called a handful of times in all.
     """
-    if not isinstance(direction, str):
-        raise TypeError(f"direction must be a str, not {type(direction).__name__}")
     if isinstance(x, (list, tuple)) or (isinstance(x, np.ndarray) and x.ndim > 0):
         return derivative_at_points(f, x, n, direction, rtol, max_evaluations, vectorized)
-    budget = 10_000 if max_evaluations is None else operator.index(max_evaluations)
-    raw = _orvane_precise.derivative(f, x, operator.index(n), direction, rtol, budget, vectorized)
+    raw = _orvane_precise.derivative(
+        f,
+        arg.real("x", x),
+        arg.count("n", n),
+        arg.direction("direction", direction),
+        arg.tolerance("rtol", rtol),
+        arg.budget("max_evaluations", 10_000 if max_evaluations is None else max_evaluations),
+        arg.flag("vectorized", vectorized),
+    )
     return estimate("derivative", raw)

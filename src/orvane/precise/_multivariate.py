@@ -2,8 +2,6 @@
 
 from __future__ import annotations
 
-import numbers
-import operator
 from collections.abc import Callable
 from typing import Any
 
@@ -12,12 +10,12 @@ import numpy.typing as npt
 
 import _orvane_precise
 
+from . import _arguments as arg
 from ._arrays import ArrayEstimate, array_estimate
 
 # Without max_evaluations, each one-variable derivative an entry needs may spend what
 # precise.derivative may spend.
 _PER_DERIVATIVE = 10_000
-_MOST = 2**63 - 1
 
 
 def _points(x: Any, *, one_dimensional: bool) -> npt.NDArray[np.float64]:
@@ -40,19 +38,8 @@ def _points(x: Any, *, one_dimensional: bool) -> npt.NDArray[np.float64]:
 def _options(rtol: Any, max_evaluations: Any, vectorized: Any, derivatives: int) -> tuple[float, int, bool]:
     """The engine's (rtol, max_evaluations, vectorized); None spends up to the one-variable
     default per derivative."""
-    if not isinstance(rtol, numbers.Real):
-        raise TypeError(f"rtol must be a real number, not {type(rtol).__name__}")
-    if not isinstance(vectorized, (bool, np.bool_)):
-        raise TypeError(f"vectorized must be a bool, not {type(vectorized).__name__}")
-    if max_evaluations is None:
-        budget = _PER_DERIVATIVE * derivatives
-    else:
-        if isinstance(max_evaluations, (bool, np.bool_)):
-            raise TypeError("max_evaluations must be an int or None, not bool")
-        budget = operator.index(max_evaluations)
-        if budget < 1:
-            raise ValueError("max_evaluations must be at least 1")
-    return float(rtol), min(budget, _MOST), bool(vectorized)
+    budget = _PER_DERIVATIVE * derivatives if max_evaluations is None else max_evaluations
+    return arg.tolerance("rtol", rtol), arg.budget("max_evaluations", budget), arg.flag("vectorized", vectorized)
 
 
 def gradient(
@@ -145,5 +132,5 @@ def derivative_at_points(
     """derivative() at every point of the array x, as an ArrayEstimate of x's shape."""
     points = _points(x, one_dimensional=False)
     options = _options(rtol, max_evaluations, vectorized, points.size)
-    raw = _orvane_precise.derivatives(f, points.ravel(), operator.index(n), direction, *options)
+    raw = _orvane_precise.derivatives(f, points.ravel(), arg.count("n", n), arg.direction("direction", direction), *options)
     return array_estimate("derivative", raw, points.shape, stacklevel=3)
