@@ -24,7 +24,6 @@ using numerics::nan;
 // their stored values stay small.
 constexpr std::size_t groups_per_round = 4096;
 
-
 // Directions move coordinate i by this many times the power of two at or
 // below max(|x_i|, 1), so that the one-variable routine's first steps
 // (half its scale) reach twice that far: on the test functions of Moré,
@@ -190,10 +189,15 @@ public:
             slots_.push_back(at);
         }
         if (missing) {
-            if (evaluations_ + static_cast<std::int64_t>(queue_.size()) > max_evaluations_) {
+            // After zeros were given, the lane asks for points of a run thrown away.
+            const bool wasted = batched_ && guessed_;
+            if (wasted || evaluations_ + static_cast<std::int64_t>(queue_.size()) > max_evaluations_) {
                 while (queue_.size() > queued_before) {
                     queue_.back().store->drop_last();
                     queue_.pop_back();
+                }
+                if (wasted) {
+                    throw Deferred{};
                 }
                 throw OutOfBudget{};
             }
@@ -201,10 +205,7 @@ public:
                 // The first miss of a run is answered with zeros, on which the
                 // one-variable routine stops within the steps it already asked
                 // for: the run ends without unwinding (which costs more than the
-                // run), and is thrown away. A second miss unwinds.
-                if (guessed_) {
-                    throw Deferred{};
-                }
+                // run), and is thrown away.
                 guessed_ = true;
                 std::fill(out, out + count, 0.0);
                 return;
@@ -279,7 +280,7 @@ Estimate run_lane(Evaluator& evaluator, Store& store, const Lane& lane, const Op
 // Runs every lane, a round of groups at a time: unbatched, each lane runs
 // once, evaluating as it goes; batched, the lanes of a round run again and
 // again, their missing points evaluated in one call between passes.
-// `seed` is stored in every group's cache as f(x) when given.
+// `seed`, when given, is f(x), put in every group's store.
 std::vector<Estimate> run_lanes(Evaluator& evaluator, const std::vector<Lane>& lanes, std::size_t groups,
                                 const std::optional<std::vector<double>>& seed, const ArrayOptions& options,
                                 std::int64_t per_lane) {
