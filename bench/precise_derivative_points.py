@@ -70,12 +70,15 @@ CONTENDERS = {
 }
 
 
-def best_time(call, repeats=5):
-    best = math.inf
-    for _ in range(repeats):
-        start = time.perf_counter()
-        call()
-        best = min(best, time.perf_counter() - start)
+def best_times(calls, rounds=9):
+    """The best time of each call, the calls taken in turns round after round, so that load
+    elsewhere on the machine lands on all alike."""
+    best = [math.inf] * len(calls)
+    for _ in range(rounds):
+        for i, call in enumerate(calls):
+            start = time.perf_counter()
+            call()
+            best[i] = min(best[i], time.perf_counter() - start)
     return best
 
 
@@ -85,18 +88,14 @@ def measure():
         xs = numpy.linspace(a, b, POINTS)
         for n in (1, 2):
             truth = exact(build, xs, n)
-            baseline = None
-            for name, (call, module, orders) in CONTENDERS.items():
-                if n not in orders:
-                    continue
-                f = build(module)
-                with warnings.catch_warnings(), numpy.errstate(all="ignore"):
-                    warnings.simplefilter("ignore")
-                    worst = float(numpy.max(numpy.abs(call(f, xs, n) - truth)))
-                    seconds = best_time(lambda: call(f, xs, n))
-                baseline = baseline or seconds
-                ratio = "" if seconds == baseline else f" ({seconds / baseline:.2g}x)"
-                lines.append([label, n, name, f"{worst:.1e}", f"{seconds * 1e3:.2f} ms{ratio}"])
+            taking = {name: (call, build(module)) for name, (call, module, orders) in CONTENDERS.items() if n in orders}
+            with warnings.catch_warnings(), numpy.errstate(all="ignore"):
+                warnings.simplefilter("ignore")
+                worst = {name: float(numpy.max(numpy.abs(call(f, xs, n) - truth))) for name, (call, f) in taking.items()}
+                seconds = best_times([lambda call=call, f=f: call(f, xs, n) for call, f in taking.values()])
+            for (name, error), time_ in zip(worst.items(), seconds):
+                ratio = "" if time_ is seconds[0] else f" ({time_ / seconds[0]:.2g}x)"
+                lines.append([label, n, name, f"{error:.1e}", f"{time_ * 1e3:.2f} ms{ratio}"])
     return lines
 
 
@@ -107,8 +106,8 @@ def main():
     header = ["f", "order", "call", "largest absolute error", "time per call (of the loop's)"]
     text = (
         "## Derivatives at 1,000 points: `orvane.precise.derivative` with an array x\n\n"
-        "Three functions at 1,000 points each, exact derivatives from mpmath; the best of five calls, "
-        "in brackets the ratio to the loop of scalar calls in the same run. "
+        "Three functions at 1,000 points each, exact derivatives from mpmath; the best of nine calls "
+        "taken in turns, in brackets the ratio to the loop of scalar calls. "
         "`python bench/precise_derivative_points.py --update-docs` rewrites this section.\n\n"
         + markdown_table(header, measure())
     )
