@@ -52,6 +52,7 @@ sphinx_gallery_conf = {
     "ignore_pattern": r"(figures|recording)\.py$",
     "reset_argv": "gallery_hooks.output_argument",
     "image_scrapers": ("gallery_hooks.written_pictures",),
+    "within_subsection_order": "gallery_hooks.example_order",
     "download_all_examples": False,
     "remove_config_comments": True,
     "min_reported_time": 1,
@@ -73,8 +74,9 @@ def check_every_public_name(app, exception) -> None:
         raise RuntimeError(f"public names without an entry in the API pages: {', '.join(missing)}")
 
 
-# |x| for an absolute value, outside ``literals``; reStructuredText reads it as a substitution.
-ABSOLUTE_VALUE = re.compile(r"(?<![`\\])\|([^|`\s][^|`]*)\|(?![`_])")
+# |x| for an absolute value; reStructuredText reads it as a substitution.
+ABSOLUTE_VALUE = re.compile(r"(?<!\\)\|([^|\s][^|]*)\|(?!_)")
+LITERAL = re.compile(r"(``.*?``)")
 
 
 def escape_absolute_values(app, what, name, obj, options, lines: list[str]) -> None:
@@ -83,7 +85,9 @@ def escape_absolute_values(app, what, name, obj, options, lines: list[str]) -> N
     for i, line in enumerate(lines):
         in_example = line.lstrip().startswith(">>>") or (in_example and bool(line.strip()))
         if not in_example:
-            lines[i] = ABSOLUTE_VALUE.sub(r"\\|\1\\|", line)
+            parts = LITERAL.split(line)
+            parts[::2] = [ABSOLUTE_VALUE.sub(r"\\|\1\\|", part) for part in parts[::2]]
+            lines[i] = "".join(parts)
 
 
 def setup(app) -> None:

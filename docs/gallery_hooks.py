@@ -30,3 +30,22 @@ def written_pictures(block, block_vars: dict, gallery_conf: dict) -> str:
     target = Path(next(block_vars["image_path_iterator"]))
     shutil.move(picture, target)
     return figure_rst([str(target)], gallery_conf["src_dir"])
+
+
+# The tour, then the precise tier before the fixed rules, as on the start page.
+ORDER = [
+    "tour.py",
+    "plot_precise_integration.py",
+    "plot_precise_derivative.py",
+    "plot_precise_limit_walk.py",
+    "plot_precise_taylor.py",
+    "plot_integration_error.py",
+    "plot_limit_walk.py",
+    "plot_taylor_polynomials.py",
+    "parameter_sweep.py",
+]
+
+
+def example_order(filename: str) -> tuple[int, str]:
+    name = Path(filename).name
+    return (ORDER.index(name) if name in ORDER else len(ORDER), name)

@@ -29,3 +29,10 @@ def test_readme_shows_every_picture_in_docs():
     readme = (ROOT / "README.md").read_text(encoding="utf-8")
     for picture in (ROOT / "docs").glob("*.png"):
         assert f"](docs/{picture.name})" in readme
+
+
+def test_ci_runs_the_readme_commands_as_written():
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    commands = readme.split("```sh\n", 1)[1].split("```", 1)[0].splitlines()
+    ci = (ROOT / ".ci" / "run").read_text(encoding="utf-8").splitlines()
+    assert [line for line in ci if line in commands] == commands
