@@ -8,8 +8,10 @@ import re
 import sys
 from pathlib import Path
 
+import numpy.typing as npt
 import orvane
 import orvane.precise
+from sphinx.util.typing import stringify_annotation
 
 ROOT = Path(__file__).resolve().parent.parent
 # The gallery's hooks are named by module path: Sphinx caches its configuration by pickling.
@@ -39,6 +41,9 @@ autosummary_generate = True
 autodoc_typehints = "signature"
 autodoc_member_order = "bysource"
 autodoc_default_options = {"members": True, "undoc-members": False}
+# The signature of a native class is in its __init__'s docstring.
+autoclass_content = "both"
+autodoc_inherit_docstrings = False
 napoleon_google_docstring = False
 napoleon_numpy_docstring = True
 napoleon_use_rtype = False
@@ -90,6 +95,31 @@ def escape_absolute_values(app, what, name, obj, options, lines: list[str]) -> N
             lines[i] = "".join(parts)
 
 
+# A native property's getter starts its docstring with its signature: "(self: X) -> float".
+NATIVE_GETTER = re.compile(r"^\(.*\) -> (.+)$", re.MULTILINE)
+
+
+def native_property_types(app, what, name, obj, options, lines: list[str]) -> None:
+    """States the type of a native class's property, which autodoc cannot read from it."""
+    match = isinstance(obj, property) and NATIVE_GETTER.match(getattr(obj.fget, "__doc__", None) or "")
+    if match:
+        lines[:0] = [f"``{match.group(1)}``, read-only.", ""]
+
+
+# NumPy's ArrayLike is a union, which signatures would spell out member by member.
+ARRAY_LIKE = {stringify_annotation(npt.ArrayLike, mode): "~numpy.typing.ArrayLike" for mode in ("smart", "fully-qualified-except-typing")}
+# A native method's signature names self and its class first.
+NATIVE_SELF = re.compile(r"^\(self: [\w.]+(, )?")
+
+
+def readable_signatures(app, what, name, obj, options, signature, return_annotation):
+    for text, alias in ARRAY_LIKE.items():
+        signature = signature and signature.replace(text, alias)
+    return (signature and NATIVE_SELF.sub("(", signature)), return_annotation
+
+
 def setup(app) -> None:
+    app.connect("autodoc-process-signature", readable_signatures)
     app.connect("autodoc-process-docstring", escape_absolute_values)
+    app.connect("autodoc-process-docstring", native_property_types)
     app.connect("build-finished", check_every_public_name)
