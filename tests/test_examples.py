@@ -6,6 +6,8 @@ from pathlib import Path
 
 import pytest
 
+pytestmark = pytest.mark.slow  # scripts run in subprocesses
+
 EXAMPLES = Path(__file__).resolve().parent.parent / "examples"
 PLOTS = sorted(EXAMPLES.glob("plot_*.py"))
 

@@ -6,6 +6,8 @@ from hypothesis import HealthCheck, given, settings
 
 import fuzz_cases
 
+pytestmark = pytest.mark.slow  # fuzzing
+
 
 @pytest.mark.parametrize("entry", fuzz_cases.ENTRIES)
 # The health checks judge the generators, not the module.

@@ -7,6 +7,8 @@ import textwrap
 
 import pytest
 
+pytestmark = pytest.mark.slow  # child processes and a compiled locale
+
 
 def run_child(code, environment, timeout=60):
     """The child's standard output; it must end normally."""

@@ -8,6 +8,8 @@ import time
 
 import pytest
 
+pytestmark = pytest.mark.slow  # signals sent to child processes
+
 CHILD = textwrap.dedent(
     """
     import collections

@@ -22,9 +22,10 @@ NO_LIMIT_TEXT = "LimitResult(value=nan, exists=False, is_finite=False, confidenc
 NEGATIVE_NAN = struct.unpack("<d", struct.pack("<Q", 0xFFF8000000000000))[0]
 
 
-@pytest.fixture(params=[_orvane_core, orvane], ids=["core", "package"])
-def lib(request):
-    return request.param
+# The raw module; the package re-exports these very objects (tested once, by identity).
+@pytest.fixture
+def lib():
+    return _orvane_core
 
 
 def fields(result):

@@ -84,7 +84,7 @@ def test_points_are_deterministic_and_the_first_samples_are_checked_on_both_halv
     assert result.evaluations == 63
 
 
-GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "precise_integration" / "gauss_kronrod_21.hpp"
+GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_21.hpp"
 
 
 def test_the_gauss_kronrod_table_matches_an_independent_computation():

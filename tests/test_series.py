@@ -19,9 +19,10 @@ STEP_MESSAGE = "Step size h must be positive"
 ORDER_MESSAGE = "Derivative order must be non-negative"
 
 
-@pytest.fixture(params=[_orvane_core, orvane], ids=["core", "package"])
-def mod(request):
-    return request.param
+# The raw module; the package re-exports these very objects (tested once, by identity).
+@pytest.fixture
+def mod():
+    return _orvane_core
 
 
 def fused(x, y, z):

@@ -73,6 +73,7 @@ print(reached[0])
     [(2149, 50), (19, 490)],
     ids=["fifty-deep-at-the-depth-cap", "as-deep-as-the-recursion-limit-allows"],
 )
+@pytest.mark.slow  # a child process with a small stack
 def test_nested_quads_do_not_overflow_the_stack(depth, levels):
     # In a child: the fault this guards against ended the process.
     script = NESTED_QUADS.format(depth=depth, levels=levels)

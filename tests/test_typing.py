@@ -8,6 +8,8 @@ import pytest
 
 pytest.importorskip("mypy")
 
+pytestmark = pytest.mark.slow  # type checkers in subprocesses
+
 ROOT = Path(__file__).resolve().parent.parent
 
 

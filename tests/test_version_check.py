@@ -19,10 +19,13 @@ SHIM = """
 const char *Py_GetVersion(void) { return getenv("ORVANE_FAKE_PYTHON_VERSION"); }
 """
 
-pytestmark = pytest.mark.skipif(
-    not sysconfig.get_config_var("Py_ENABLE_SHARED") or not shutil.which("cc"),
-    reason="needs an interpreter linked to a shared libpython and a C compiler",
-)
+pytestmark = [
+    pytest.mark.slow,
+    pytest.mark.skipif(
+        not sysconfig.get_config_var("Py_ENABLE_SHARED") or not shutil.which("cc"),
+        reason="needs an interpreter linked to a shared libpython and a C compiler",
+    ),
+]
 
 
 @pytest.fixture(scope="module")
