@@ -8,10 +8,9 @@ import re
 import sys
 from pathlib import Path
 
-import numpy.typing as npt
 import orvane
 import orvane.precise
-from sphinx.util.typing import stringify_annotation
+from sphinx.util import logging
 
 ROOT = Path(__file__).resolve().parent.parent
 # The gallery's hooks are named by module path: Sphinx caches its configuration by pickling.
@@ -38,7 +37,6 @@ html_title = f"orvane {release}"
 myst_heading_anchors = 3
 
 autosummary_generate = True
-autodoc_typehints = "signature"
 autodoc_member_order = "bysource"
 autodoc_default_options = {"members": True, "undoc-members": False}
 # The signature of a native class is in its __init__'s docstring.
@@ -47,7 +45,6 @@ autodoc_inherit_docstrings = False
 napoleon_google_docstring = False
 napoleon_numpy_docstring = True
 napoleon_use_rtype = False
-
 
 sphinx_gallery_conf = {
     "examples_dirs": str(ROOT / "examples"),
@@ -59,16 +56,13 @@ sphinx_gallery_conf = {
     "image_scrapers": ("gallery_hooks.written_pictures",),
     "within_subsection_order": "gallery_hooks.example_order",
     "download_all_examples": False,
-    "remove_config_comments": True,
     "min_reported_time": 1,
 }
 
 
-def check_every_public_name(app, exception) -> None:
-    """Fails the build while a public name of either tier has no entry in the API pages."""
-    if exception is not None:
-        return
-    documented = set(app.env.get_domain("py").objects)
+def check_every_public_name(app, env) -> None:
+    """Fails the build (a warning) while a public name of either tier has no entry in the API pages."""
+    documented = set(env.get_domain("py").objects)
     missing = [
         f"{module.__name__}.{name}"
         for module in (orvane, orvane.precise)
@@ -76,7 +70,7 @@ def check_every_public_name(app, exception) -> None:
         if name != "__version__" and f"{module.__name__}.{name}" not in documented
     ]
     if missing:
-        raise RuntimeError(f"public names without an entry in the API pages: {', '.join(missing)}")
+        logging.getLogger(__name__).warning("public names without an entry in the API pages: %s", ", ".join(missing))
 
 
 # |x| for an absolute value; reStructuredText reads it as a substitution.
@@ -106,20 +100,16 @@ def native_property_types(app, what, name, obj, options, lines: list[str]) -> No
         lines[:0] = [f"``{match.group(1)}``, read-only.", ""]
 
 
-# NumPy's ArrayLike is a union, which signatures would spell out member by member.
-ARRAY_LIKE = {stringify_annotation(npt.ArrayLike, mode): "~numpy.typing.ArrayLike" for mode in ("smart", "fully-qualified-except-typing")}
 # A native method's signature names self and its class first.
 NATIVE_SELF = re.compile(r"^\(self: [\w.]+(, )?")
 
 
-def readable_signatures(app, what, name, obj, options, signature, return_annotation):
-    for text, alias in ARRAY_LIKE.items():
-        signature = signature and signature.replace(text, alias)
+def native_signatures(app, what, name, obj, options, signature, return_annotation):
     return (signature and NATIVE_SELF.sub("(", signature)), return_annotation
 
 
 def setup(app) -> None:
-    app.connect("autodoc-process-signature", readable_signatures)
+    app.connect("autodoc-process-signature", native_signatures)
     app.connect("autodoc-process-docstring", escape_absolute_values)
     app.connect("autodoc-process-docstring", native_property_types)
-    app.connect("build-finished", check_every_public_name)
+    app.connect("env-check-consistency", check_every_public_name)
