@@ -4,6 +4,8 @@
 #
 # The interpreter is not instrumented, so the sanitizer runtimes are preloaded into it; CPython
 # frees little at exit on purpose, so leak detection is off; undefined behaviour stops the run.
+# pytest captures at the sys level only, so that a report written to fd 2 before the process
+# dies is seen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/asan -G Ninja -DORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -12,4 +14,4 @@ cmake --build build/asan
 export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
 export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-PYTHONPATH=build/asan:src exec python3 -m pytest "$@"
+PYTHONPATH=build/asan:src exec python3 -m pytest --capture=sys "$@"
