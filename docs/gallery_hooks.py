@@ -37,6 +37,7 @@ ORDER = [
     "tour.py",
     "plot_precise_integration.py",
     "plot_precise_derivative.py",
+    "plot_precise_multivariate.py",
     "plot_precise_limit_walk.py",
     "plot_precise_taylor.py",
     "plot_integration_error.py",
