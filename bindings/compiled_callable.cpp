@@ -50,13 +50,20 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
 
 namespace {
 
+}  // namespace
+
+bool calls_python(const py::object& function) {
+    return (function.attr("_flags_").cast<long>() & ctypes_flag_python_api) != 0;
+}
+
+namespace {
+
 bool is_double_to_double(const py::module_& ctypes, const py::object& function) {
     const py::object c_double = ctypes.attr("c_double");
     const py::object arguments = function.attr("argtypes");
     return py::object(function.attr("restype")).is(c_double) &&
            py::isinstance<py::tuple>(arguments) && py::len(arguments) == 1 &&
-           py::object(py::tuple(arguments)[0]).is(c_double) &&
-           (function.attr("_flags_").cast<long>() & ctypes_flag_python_api) == 0;
+           py::object(py::tuple(arguments)[0]).is(c_double) && !calls_python(function);
 }
 
 }  // namespace

@@ -47,8 +47,12 @@ private:
 };
 
 // The ctypes function object behind `callable`: itself, or its `ctypes`
-// attribute (whatever its signature); nothing when it has none.
+// attribute (whatever its signature), or nothing.
 std::optional<pybind11::object> ctypes_function_of(pybind11::handle callable);
+
+// Whether a ctypes function's type says that it calls the Python API (it is
+// then left to ctypes, which checks for a Python error after each call).
+bool calls_python(const pybind11::object& function);
 
 // The C function behind `callable`, or nothing when it is not a compiled
 // double(double) function (then it is called as any Python callable).

@@ -63,9 +63,11 @@ void register_precise_cubature(py::module_& m) {
               const std::vector<PreciseCubature::Limit> lower_limits = limits(lower, "lower");
               const std::vector<PreciseCubature::Limit> upper_limits = limits(upper, "upper");
               const PreciseCubature::Options options{rtol, atol, max_evaluations};
-              return with_vector_function(f, lower_limits.size(), vectorized, [&](const VectorBatchFunction& batch) {
-                  return PreciseCubature::cubature(batch, lower_limits, upper_limits, options);
-              });
+              return with_points_function(f, lower_limits.size(), ValueShape{}, vectorized, DomainErrors::raise,
+                                          [&](const PointsFunction& points) {
+                                              return PreciseCubature::cubature(points, lower_limits, upper_limits,
+                                                                               options);
+                                          });
           },
           py::arg("f"), py::arg("lower"), py::arg("upper"), py::arg("rtol"), py::arg("atol"),
           py::arg("max_evaluations"), py::arg("vectorized"));

@@ -1,89 +1,96 @@
 #pragma once
 
-// A function of d variables as the precise routines see it: a
-// VectorBatchFunction. A Python callable is called point by point with a
-// float64 array of shape (d,); a vectorized one gets each step's points as
-// the columns of one array of shape (d, k) and returns shape (k,); a
-// compiled one, `double f(int n, const double *x)` as a ctypes function (or
-// the `ctypes` attribute of a JIT-compiled function, or a
-// scipy.LowLevelCallable of that signature), is called through its pointer
-// with the interpreter lock released, so that threads run side by side.
+// The user's function of several variables as an engine routine sees it: a
+// function of `count` points of d coordinates each, laid out one point
+// after another (the columns of a column-major d x count matrix), writing
+// the values of each point one point after another.
+//
+// A Python callable is called once per point with a fresh float64 NumPy
+// array of shape (d,), which it may keep; a vectorized one is called once
+// per batch with a fresh array of shape (d, count) whose columns are the
+// points. It returns a real number (shape (count,) vectorized), or, for a
+// function with m values, an array-like of shape (m,) ((m, count)). A
+// compiled C function `double f(int d, const double *x)`, as a ctypes
+// function object or an object exposing one as its `ctypes` attribute, is
+// called through its pointer with the interpreter lock released.
 
 #include "pybind11.hpp"
 
 #include <cstddef>
-#include <cstdint>
+#include <functional>
 #include <optional>
-#include <utility>
+#include <vector>
 
-#include "vector_batch_function.hpp"
+#include "batch_bridge.hpp"
 
 namespace orvane::bindings {
 
-using VectorFunctionPointer = double (*)(int, const double*);
+using PointsFunction = std::function<void(const double* points, double* values, std::size_t count)>;
 
-// The C function behind `f`, or nothing when it is not one of the compiled
-// kinds above. A null pointer is refused with TypeError.
-std::optional<VectorFunctionPointer> as_compiled_vector_function(const py::handle& f);
+// What f returns at a point: a real number, or an array of `size` values.
+struct ValueShape {
+    bool array = false;
+    std::size_t size = 1;
+};
 
-class CompiledPoints {
+// f's values at the one point x, an array-like of any length: for a
+// routine that learns the number of f's values from its first evaluation.
+std::vector<double> values_at(const py::object& f, const std::vector<double>& x, bool vectorized);
+
+using CompiledPointsPointer = double (*)(int, const double*);
+
+// The C function behind f when it is a compiled double(int, const double *).
+std::optional<CompiledPointsPointer> as_compiled_points_function(const py::object& f);
+
+class PythonPointsBatch {
 public:
-    CompiledPoints(VectorFunctionPointer function, std::size_t dimension)
-        : function_(function), dimension_(dimension) {}
+    PythonPointsBatch(py::object f, std::size_t dimension, ValueShape shape, bool vectorized, DomainErrors domain_errors)
+        : f_(std::move(f)), dimension_(dimension), shape_(shape), vectorized_(vectorized), domain_errors_(domain_errors) {}
 
     void operator()(const double* points, double* values, std::size_t count) const;
 
 private:
-    VectorFunctionPointer function_;
+    void one_call(const double* points, double* values, std::size_t count) const;
+
+    py::object f_;
     std::size_t dimension_;
+    ValueShape shape_;
+    bool vectorized_;
+    DomainErrors domain_errors_;
     mutable std::size_t since_check_ = 0;
 };
 
-class PythonPoints {
+class CompiledPointsBatch {
 public:
-    PythonPoints(py::object callable, std::size_t dimension) : callable_(std::move(callable)), dimension_(dimension) {}
+    CompiledPointsBatch(CompiledPointsPointer function, std::size_t dimension)
+        : function_(function), dimension_(static_cast<int>(dimension)) {}
 
     void operator()(const double* points, double* values, std::size_t count) const;
 
 private:
-    py::object callable_;
-    std::size_t dimension_;
-    mutable py::object argument_;  // reused while nobody else holds it
-    mutable std::uint32_t evaluations_ = 0;
+    CompiledPointsPointer function_;
+    int dimension_;
+    mutable std::size_t since_check_ = 0;
 };
 
-class VectorizedPoints {
-public:
-    VectorizedPoints(py::object callable, std::size_t dimension) : callable_(std::move(callable)), dimension_(dimension) {}
-
-    void operator()(const double* points, double* values, std::size_t count) const;
-
-private:
-    py::object callable_;
-    std::size_t dimension_;
-};
-
-// Calls routine(batch) with f made into a VectorBatchFunction of
-// `dimension` variables, and returns what it returns. f is tested before
-// anything is evaluated.
+// Calls routine(function) with f made into a PointsFunction of `dimension`
+// coordinates and returns what it returns; f is tested first. A compiled f
+// runs without the interpreter lock (real-number values only).
 template <class Routine>
-auto with_vector_function(const py::object& f, std::size_t dimension, bool vectorized, Routine&& routine) {
-    // A LowLevelCallable is compiled but not callable from Python.
-    if (const auto compiled = vectorized ? std::nullopt : as_compiled_vector_function(f)) {
-        const CompiledPoints batch(*compiled, dimension);
-        py::gil_scoped_release released;
-        return routine(VectorBatchFunction(std::cref(batch)));
-    }
+auto with_points_function(const py::object& f, std::size_t dimension, ValueShape shape, bool vectorized,
+                          DomainErrors domain_errors, Routine&& routine) {
     if (PyCallable_Check(f.ptr()) == 0) {
-        throw py::type_error("f must be callable, not " +
-                             std::string(py::str(py::type::handle_of(f).attr("__name__"))));
+        throw_type_error_not_callable(f);
     }
-    if (vectorized) {
-        const VectorizedPoints batch(f, dimension);
-        return routine(VectorBatchFunction(std::cref(batch)));
+    if (!vectorized && !shape.array) {
+        if (const auto compiled = as_compiled_points_function(f)) {
+            const CompiledPointsBatch batch(*compiled, dimension);
+            py::gil_scoped_release released;
+            return routine(PointsFunction(std::cref(batch)));
+        }
     }
-    const PythonPoints batch(f, dimension);
-    return routine(VectorBatchFunction(std::cref(batch)));
+    const PythonPointsBatch batch(f, dimension, shape, vectorized, domain_errors);
+    return routine(PointsFunction(std::cref(batch)));
 }
 
 }  // namespace orvane::bindings

@@ -107,8 +107,8 @@ def test_an_empty_box_is_zero_without_evaluation():
     assert cubature(pytest.fail, [0.0, 1.0], [1.0, 1.0]).evaluations == 0
 
 
-# Callables as f: a ctypes function double(int, double *) (here a thunk around Python,
-# called through its pointer all the same) and scipy's LowLevelCallable of it.
+# A ctypes function double(int, double *) as f: here a thunk around Python, called through its
+# pointer all the same.
 VECTOR_FUNCTION = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_int, ctypes.POINTER(ctypes.c_double))
 
 
@@ -122,8 +122,6 @@ C_EXP_SUM = VECTOR_FUNCTION(c_exp_sum)
 def test_a_compiled_callable_is_called_through_its_pointer():
     expected = cubature(lambda x: c_exp_sum(2, x), [0.0, 0.0], [1.0, 1.0])
     assert cubature(C_EXP_SUM, [0.0, 0.0], [1.0, 1.0]) == expected
-    scipy = pytest.importorskip("scipy")
-    assert cubature(scipy.LowLevelCallable(C_EXP_SUM), [0.0, 0.0], [1.0, 1.0]) == expected
 
 
 def test_threads_with_a_compiled_callable_and_callable_limits_agree_with_one_thread():
@@ -173,10 +171,10 @@ def test_a_non_callable_is_refused():
 @pytest.mark.parametrize(
     "f, vectorized, error, message",
     [
-        (lambda x: x, False, ValueError, r"not an array of shape \(2,\)"),
+        (lambda x: x, False, TypeError, r"f must return a real number, not ndarray"),
         (lambda x: "x", False, TypeError, "f must return a real number, not str: 'x'"),
-        (lambda x: 1.0, True, ValueError, r"shape \(k,\)"),
-        (lambda x: x, True, ValueError, r"shape \(k,\)"),
+        (lambda x: 1.0, True, ValueError, r"array of shape \(441,\), not \(\)"),
+        (lambda x: x, True, ValueError, r"array of shape \(441,\), not \(2, 441\)"),
         (lambda x: ["x"] * x.shape[1], True, TypeError, "array of real numbers, not an array of <U1"),
     ],
     ids=["array per point", "str per point", "scalar vectorized", "(d, k) vectorized", "strings vectorized"],

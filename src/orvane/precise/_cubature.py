@@ -37,9 +37,8 @@ def cubature(
     f is called with a float64 array ``x`` of shape (d,) and returns a real number. With
     ``vectorized=True`` it is called with an array of shape (d, k), k points as its columns,
     and returns an array of shape (k,). A compiled C function ``double f(int n, const double
-    *x)`` (a ctypes function of that signature, the ``ctypes`` attribute of a JIT-compiled
-    one, or a ``scipy.LowLevelCallable``) is called through its pointer without the
-    interpreter lock.
+    *x)`` (a ctypes function of that signature, or the ``ctypes`` attribute of a
+    JIT-compiled one) is called through its pointer without the interpreter lock.
 
     Limits may be infinite. A limit of coordinate i > 0 may also be a callable of the
     coordinates before it, called as ``limit(x[0], ..., x[i-1])``, for regions that are
@@ -88,8 +87,8 @@ def cubature(
     empty, a limit is NaN, a limit of the first coordinate is a callable, a tolerance is
     negative or NaN, or ``max_evaluations`` is below the first step's evaluations;
     TypeError when f is not callable or a limit neither a number nor a callable. A
-    result of f that is not a real number raises TypeError, one of the wrong shape
-    ValueError, at the first evaluation.
+    result of f that is not a real number (an array included) raises TypeError, and a
+    vectorized result of the wrong shape ValueError, at the first evaluation.
     """
     raw = _orvane_precise.cubature(
         f,
