@@ -64,7 +64,7 @@ void register_precise_cubature(py::module_& m) {
               const std::vector<PreciseCubature::Limit> upper_limits = limits(upper, "upper");
               const PreciseCubature::Options options{rtol, atol, max_evaluations};
               return with_points_function(f, lower_limits.size(), ValueShape{}, vectorized, DomainErrors::raise,
-                                          [&](const PointsFunction& points) {
+                                          [&](const VectorBatchFunction& points) {
                                               return PreciseCubature::cubature(points, lower_limits, upper_limits,
                                                                                options);
                                           });

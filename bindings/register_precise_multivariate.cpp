@@ -25,7 +25,7 @@ void register_precise_multivariate(py::module_& m) {
     m.def("gradient",
           [](const py::object& f, const std::vector<double>& x, double rtol, std::int64_t max_evaluations, bool vectorized) {
               const ArrayOptions options = array_options(rtol, max_evaluations, vectorized);
-              return with_points_function(f, x.size(), ValueShape{}, vectorized, DomainErrors::as_nan, [&](const PreciseDifferentiation::VectorFunction& g) {
+              return with_points_function(f, x.size(), ValueShape{}, vectorized, DomainErrors::as_nan, [&](const VectorBatchFunction& g) {
                   return PreciseDifferentiation::gradient(g, x, options);
               });
           },
@@ -33,7 +33,7 @@ void register_precise_multivariate(py::module_& m) {
     m.def("hessian",
           [](const py::object& f, const std::vector<double>& x, double rtol, std::int64_t max_evaluations, bool vectorized) {
               const ArrayOptions options = array_options(rtol, max_evaluations, vectorized);
-              return with_points_function(f, x.size(), ValueShape{}, vectorized, DomainErrors::as_nan, [&](const PreciseDifferentiation::VectorFunction& g) {
+              return with_points_function(f, x.size(), ValueShape{}, vectorized, DomainErrors::as_nan, [&](const VectorBatchFunction& g) {
                   return PreciseDifferentiation::hessian(g, x, options);
               });
           },
@@ -45,7 +45,7 @@ void register_precise_multivariate(py::module_& m) {
               PreciseDifferentiation::check_arguments(x, options);
               const std::vector<double> center = values_at(f, x, vectorized);
               const ValueShape shape{true, center.size()};
-              return with_points_function(f, x.size(), shape, vectorized, DomainErrors::as_nan, [&](const PreciseDifferentiation::VectorFunction& g) {
+              return with_points_function(f, x.size(), shape, vectorized, DomainErrors::as_nan, [&](const VectorBatchFunction& g) {
                   return PreciseDifferentiation::jacobian(g, x, center, options);
               });
           },

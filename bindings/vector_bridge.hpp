@@ -22,10 +22,9 @@
 #include <vector>
 
 #include "batch_bridge.hpp"
+#include "vector_batch_function.hpp"
 
 namespace orvane::bindings {
-
-using PointsFunction = std::function<void(const double* points, double* values, std::size_t count)>;
 
 // What f returns at a point: a real number, or an array of `size` values.
 struct ValueShape {
@@ -73,7 +72,7 @@ private:
     mutable std::size_t since_check_ = 0;
 };
 
-// Calls routine(function) with f made into a PointsFunction of `dimension`
+// Calls routine(function) with f made into a VectorBatchFunction of `dimension`
 // coordinates and returns what it returns; f is tested first. A compiled f
 // runs without the interpreter lock (real-number values only).
 template <class Routine>
@@ -86,11 +85,11 @@ auto with_points_function(const py::object& f, std::size_t dimension, ValueShape
         if (const auto compiled = as_compiled_points_function(f)) {
             const CompiledPointsBatch batch(*compiled, dimension);
             py::gil_scoped_release released;
-            return routine(PointsFunction(std::cref(batch)));
+            return routine(VectorBatchFunction(std::cref(batch)));
         }
     }
     const PythonPointsBatch batch(f, dimension, shape, vectorized, domain_errors);
-    return routine(PointsFunction(std::cref(batch)));
+    return routine(VectorBatchFunction(std::cref(batch)));
 }
 
 }  // namespace orvane::bindings

@@ -141,7 +141,7 @@ struct OutOfBudget {};
 
 class Evaluator {
 public:
-    Evaluator(const VectorFunction& f, const std::vector<double>& x, std::size_t m, std::int64_t max_evaluations,
+    Evaluator(const VectorBatchFunction& f, const std::vector<double>& x, std::size_t m, std::int64_t max_evaluations,
               bool batched)
         : f_(f), x_(x), m_(m), max_evaluations_(max_evaluations), batched_(batched) {}
 
@@ -249,7 +249,7 @@ private:
         double t;
     };
 
-    const VectorFunction& f_;
+    const VectorBatchFunction& f_;
     const std::vector<double>& x_;
     std::size_t m_;
     std::int64_t max_evaluations_;
@@ -387,7 +387,7 @@ void check_arguments(const std::vector<double>& x, const ArrayOptions& options) 
     }
 }
 
-ArrayEstimate gradient(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options) {
+ArrayEstimate gradient(const VectorBatchFunction& f, const std::vector<double>& x, const ArrayOptions& options) {
     check_arguments(x, options);
     const std::size_t n = x.size();
     Evaluator evaluator(f, x, 1, options.max_evaluations, options.batched);
@@ -402,7 +402,7 @@ ArrayEstimate gradient(const VectorFunction& f, const std::vector<double>& x, co
     return result;
 }
 
-ArrayEstimate jacobian(const VectorFunction& f, const std::vector<double>& x, const std::vector<double>& center,
+ArrayEstimate jacobian(const VectorBatchFunction& f, const std::vector<double>& x, const std::vector<double>& center,
                        const ArrayOptions& options) {
     check_arguments(x, options);
     if (center.empty()) {
@@ -439,7 +439,7 @@ ArrayEstimate jacobian(const VectorFunction& f, const std::vector<double>& x, co
     return result;
 }
 
-ArrayEstimate hessian(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options) {
+ArrayEstimate hessian(const VectorBatchFunction& f, const std::vector<double>& x, const ArrayOptions& options) {
     check_arguments(x, options);
     const std::size_t n = x.size();
     Evaluator evaluator(f, x, 1, options.max_evaluations, options.batched);

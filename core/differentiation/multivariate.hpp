@@ -8,6 +8,7 @@
 #include "../batch_function.hpp"
 #include "../direction.hpp"
 #include "../estimate.hpp"
+#include "../vector_batch_function.hpp"
 
 // Gradients, Jacobians and Hessians of a function of several variables, and
 // derivatives of a function of one variable at many points, each entry with
@@ -47,11 +48,6 @@
 // handful of times in all.
 namespace orvane::PreciseDifferentiation {
 
-// f at `count` points of n coordinates each (point p at points[p n ...]),
-// writing m values per point (values[p m ...]); n and m are the caller's.
-// A BatchFunction is the case n = m = 1.
-using VectorFunction = std::function<void(const double* points, double* values, std::size_t count)>;
-
 struct ArrayOptions {
     double rtol = 1e-6;
     std::int64_t max_evaluations = 10'000;
@@ -72,15 +68,15 @@ struct ArrayEstimate {
 void check_arguments(const std::vector<double>& x, const ArrayOptions& options);
 
 // The gradient of f: R^n -> R at x (n = x.size()).
-ArrayEstimate gradient(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options);
+ArrayEstimate gradient(const VectorBatchFunction& f, const std::vector<double>& x, const ArrayOptions& options);
 
 // The Jacobian of f: R^n -> R^m at x, row-major m x n; `center` is f(x),
 // already evaluated (its size is m; it counts as one evaluation).
-ArrayEstimate jacobian(const VectorFunction& f, const std::vector<double>& x, const std::vector<double>& center,
+ArrayEstimate jacobian(const VectorBatchFunction& f, const std::vector<double>& x, const std::vector<double>& center,
                        const ArrayOptions& options);
 
 // The Hessian of f: R^n -> R at x, n x n, symmetric.
-ArrayEstimate hessian(const VectorFunction& f, const std::vector<double>& x, const ArrayOptions& options);
+ArrayEstimate hessian(const VectorBatchFunction& f, const std::vector<double>& x, const ArrayOptions& options);
 
 // The order-th derivative of f: R -> R at each of the points x, from
 // `direction`, each as derivative() of precise.hpp would give it.

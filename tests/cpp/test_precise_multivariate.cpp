@@ -17,7 +17,7 @@ struct Sample {
     std::size_t points = 0;
     std::size_t calls = 0;
 
-    VectorFunction function() {
+    VectorBatchFunction function() {
         return [this](const double* p, double* values, std::size_t count) {
             ++calls;
             points += count;
@@ -75,7 +75,7 @@ TEST(Multivariate, BatchedCallsGiveTheSameResultInFewCalls) {
 TEST(Multivariate, JacobianRowsShareTheirColumnsPoints) {
     // f(x, y) = (x y, x + y, sin x): one column's points serve all three rows.
     std::size_t points = 0;
-    const VectorFunction f = [&](const double* p, double* values, std::size_t count) {
+    const VectorBatchFunction f = [&](const double* p, double* values, std::size_t count) {
         for (std::size_t c = 0; c < count; ++c, p += 2, values += 3) {
             ++points;
             values[0] = p[0] * p[1];
@@ -126,7 +126,7 @@ TEST(Multivariate, DerivativesAtManyPointsAreThoseAtEach) {
 
 TEST(Multivariate, BadArgumentsAreRefusedBeforeAnyEvaluation) {
     Sample sample;
-    const VectorFunction f = sample.function();
+    const VectorBatchFunction f = sample.function();
     EXPECT_THROW(gradient(f, {}, {}), InvalidArgument);
     EXPECT_THROW(hessian(f, {1.0, NAN, 0.0}, {}), InvalidArgument);
     ArrayOptions zero;
