@@ -45,3 +45,12 @@ def limit(
     max_evaluations: int,
     vectorized: bool,
 ) -> tuple[_RawSide, _RawSide | None, _RawSide | None]: ...
+def nsum(
+    f: Callable[[Any], Any],
+    start: float,
+    stop: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawEstimate: ...

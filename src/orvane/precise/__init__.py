@@ -1,4 +1,4 @@
-"""The precise tier: derivatives, integrals, limits and Taylor series chosen for accuracy.
+"""The precise tier: derivatives, integrals, limits, sums and Taylor series chosen for accuracy.
 
 Every routine here returns its value with an estimate of its error, bounds its work by
 ``max_evaluations``, and warns with :class:`AccuracyWarning` when it cannot meet the tolerance.
@@ -9,5 +9,6 @@ from ._integration import integral
 from ._limits import LimitEstimate, limit
 from ._results import AccuracyWarning, Estimate
 from ._series import TaylorEstimate, taylor
+from ._sums import nsum
 
-__all__ = ["AccuracyWarning", "Estimate", "LimitEstimate", "TaylorEstimate", "derivative", "integral", "limit", "taylor"]
+__all__ = ["AccuracyWarning", "Estimate", "LimitEstimate", "TaylorEstimate", "derivative", "integral", "limit", "nsum", "taylor"]
