@@ -22,6 +22,9 @@ py::object shortfall_name(Shortfall shortfall) {
     case Shortfall::not_a_number:
         name = "nan";
         break;
+    case Shortfall::oscillation:
+        name = "oscillation";
+        break;
     }
     return name == nullptr ? py::object(py::none()) : py::object(py::str(name));
 }
@@ -39,4 +42,5 @@ ORVANE_MODULE(_orvane_precise, m) {
     orvane::bindings::register_precise_differentiation(m);
     orvane::bindings::register_precise_limits(m);
     orvane::bindings::register_precise_sums(m);
+    orvane::bindings::register_precise_weighted(m);
 }

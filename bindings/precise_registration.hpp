@@ -15,6 +15,7 @@ void register_precise_series(py::module_& m);
 void register_precise_differentiation(py::module_& m);
 void register_precise_limits(py::module_& m);
 void register_precise_sums(py::module_& m);
+void register_precise_weighted(py::module_& m);
 
 // A shortfall as the package reads it: None or its name.
 py::object shortfall_name(Shortfall shortfall);

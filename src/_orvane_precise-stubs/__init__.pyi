@@ -54,3 +54,34 @@ def nsum(
     max_evaluations: int,
     vectorized: bool,
 ) -> _RawEstimate: ...
+def fourier_integral(
+    f: Callable[[Any], Any],
+    a: float,
+    b: float,
+    kind: str,
+    omega: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawEstimate: ...
+def principal_value(
+    f: Callable[[Any], Any],
+    a: float,
+    b: float,
+    c: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawEstimate: ...
+def periodic_integral(
+    f: Callable[[Any], Any],
+    a: float,
+    b: float,
+    period: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> _RawEstimate: ...
