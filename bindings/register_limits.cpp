@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "limits/fixed.hpp"
-#include "registration.hpp"
+#include "fixed_module_registration.hpp"
 #include "text_form.hpp"
 
 namespace orvane::bindings {

@@ -13,11 +13,9 @@ void register_precise_sums(py::module_& m) {
               const PreciseSums::Options options{rtol, atol, max_evaluations};
               // f undefined between integers makes the tail integral NaN,
               // which the sum then does without.
-              const Estimate estimate =
-                  with_batch_function(f, vectorized, DomainErrors::as_nan, [&](const BatchFunction& batch) {
+              return with_batch_function(f, vectorized, DomainErrors::as_nan, [&](const BatchFunction& batch) {
                       return PreciseSums::nsum(batch, start, stop, options);
                   });
-              return estimate_tuple(estimate);
           },
           py::arg("f"), py::arg("start"), py::arg("stop"), py::arg("rtol"), py::arg("atol"),
           py::arg("max_evaluations"), py::arg("vectorized"));

@@ -29,11 +29,9 @@ void register_precise_weighted(py::module_& m) {
              std::int64_t max_evaluations, bool vectorized) {
               const PreciseIntegration::Options options{rtol, atol, max_evaluations};
               const PreciseIntegration::Oscillation weight = oscillation(kind);
-              const Estimate estimate =
-                  with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
+              return with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
                       return PreciseIntegration::fourier_integral(batch, a, b, weight, omega, options);
                   });
-              return estimate_tuple(estimate);
           },
           py::arg("f"), py::arg("a"), py::arg("b"), py::arg("kind"), py::arg("omega"), py::arg("rtol"),
           py::arg("atol"), py::arg("max_evaluations"), py::arg("vectorized"));
@@ -41,11 +39,9 @@ void register_precise_weighted(py::module_& m) {
           [](const py::object& f, double a, double b, double c, double rtol, double atol,
              std::int64_t max_evaluations, bool vectorized) {
               const PreciseIntegration::Options options{rtol, atol, max_evaluations};
-              const Estimate estimate =
-                  with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
+              return with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
                       return PreciseIntegration::principal_value(batch, a, b, c, options);
                   });
-              return estimate_tuple(estimate);
           },
           py::arg("f"), py::arg("a"), py::arg("b"), py::arg("c"), py::arg("rtol"), py::arg("atol"),
           py::arg("max_evaluations"), py::arg("vectorized"));
@@ -53,11 +49,9 @@ void register_precise_weighted(py::module_& m) {
           [](const py::object& f, double a, double b, double period, double rtol, double atol,
              std::int64_t max_evaluations, bool vectorized) {
               const PreciseIntegration::Options options{rtol, atol, max_evaluations};
-              const Estimate estimate =
-                  with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
+              return with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
                       return PreciseIntegration::periodic_integral(batch, a, b, period, options);
                   });
-              return estimate_tuple(estimate);
           },
           py::arg("f"), py::arg("a"), py::arg("b"), py::arg("period"), py::arg("rtol"), py::arg("atol"),
           py::arg("max_evaluations"), py::arg("vectorized"));

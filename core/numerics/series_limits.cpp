@@ -11,10 +11,14 @@ namespace orvane::numerics {
 
 namespace {
 
-constexpr std::size_t window = 41;
+// Past these many partial sums the transformations amplify the rounding of
+// the sums more than they gain; epsilon's stable rhombus rule goes further,
+// which a sum of several geometric parts (sin k / k) needs.
+constexpr std::size_t levin_window = 41;
+constexpr std::size_t epsilon_window = 81;
 
 // The first partial sums, compensated, with the largest |s_i| among them.
-std::vector<double> first_partial_sums(const std::vector<double>& terms, double& largest) {
+std::vector<double> first_partial_sums(const std::vector<double>& terms, std::size_t window, double& largest) {
     const std::size_t count = std::min(window, terms.size());
     std::vector<double> sums(count);
     CompensatedSum sum;
@@ -43,7 +47,7 @@ SeriesLimit best_settled(const std::vector<double>& estimates, double floor) {
 
 SeriesLimit levin_limit(const std::vector<double>& terms, bool u) {
     double largest = 0.0;
-    const std::vector<double> sums = first_partial_sums(terms, largest);
+    const std::vector<double> sums = first_partial_sums(terms, levin_window, largest);
     std::vector<double> omega(sums.size());
     for (std::size_t i = 0; i < sums.size(); ++i) {
         omega[i] = u ? (1.0 + static_cast<double>(i)) * terms[i] : terms[i];
@@ -63,7 +67,7 @@ SeriesLimit levin_u_limit(const std::vector<double>& terms) { return levin_limit
 
 SeriesLimit epsilon_limit(const std::vector<double>& terms) {
     double largest = 0.0;
-    const std::vector<double> sums = first_partial_sums(terms, largest);
+    const std::vector<double> sums = first_partial_sums(terms, epsilon_window, largest);
     const std::vector<std::vector<double>> columns = wynn_epsilon(sums, sums.size() - 1);
     // The newest entry of each even column, which uses the newest sums.
     std::vector<double> estimates;

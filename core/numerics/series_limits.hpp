@@ -8,8 +8,8 @@
 // transformation, with an error estimate: the order (or even column) whose
 // value differs least from its two predecessors, the larger difference
 // being its error (at least 4 eps times the largest partial sum used). Only
-// the first 41 partial sums are used: past them the transformations amplify
-// the rounding of the sums more than they gain.
+// the first 41 partial sums are used by Levin's, 81 by Wynn's: past them the
+// transformations amplify the rounding of the sums more than they gain.
 //
 // - levin_t_limit: Levin's t transformation, remainder estimates a_i
 //   (alternating and linearly converging terms);

@@ -1,17 +1,17 @@
 from __future__ import annotations
 
-import operator
-from collections.abc import Callable, Iterable
-from typing import Any, SupportsFloat
+from collections.abc import Iterable
 
 import _orvane_precise
 
+from . import _arguments as arg
+from ._functions import Function
 from ._results import Estimate, estimate
 from ._weighted import Weight, weighted_integral
 
 
 def integral(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     a: float,
     b: float,
     *,
@@ -58,7 +58,9 @@ def integral(
     work at once, with a NaN value).
 
     No rule that samples f can see a peak narrower than the gaps between its nodes:
-    name its location in ``points``.
+    name its location in ``points``. A plain integral over an infinite range whose
+    integrand keeps changing sign there (sin(x) / x) stops after 20,000 evaluations or a
+    few more, with an :class:`AccuracyWarning` that names ``period=``.
 
     Weights and oscillation (``points`` cannot be combined with these):
 
@@ -95,9 +97,15 @@ def integral(
     if weight is not None or period is not None:
         if points is not None:
             raise ValueError("points cannot be combined with weight or period")
-        raw = weighted_integral(f, a, b, weight, period, rtol, atol, operator.index(max_evaluations), vectorized)
-        return estimate("integral", raw)
-    # The engine converts the numbers itself, refusing text, which float() would parse.
-    breakpoints = [] if points is None else list(points)
-    raw = _orvane_precise.integral(f, a, b, rtol, atol, breakpoints, operator.index(max_evaluations), vectorized)
+        return estimate("integral", weighted_integral(f, a, b, weight, period, rtol, atol, max_evaluations, vectorized))
+    raw = _orvane_precise.integral(
+        f,
+        arg.real("a", a),
+        arg.real("b", b),
+        arg.tolerance("rtol", rtol),
+        arg.tolerance("atol", atol),
+        arg.reals("points", points),
+        arg.budget("max_evaluations", max_evaluations),
+        arg.flag("vectorized", vectorized),
+    )
     return estimate("integral", raw)

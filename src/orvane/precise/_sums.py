@@ -4,11 +4,11 @@ import math
 import numbers
 import operator
 import warnings
-from collections.abc import Callable
-from typing import Any, SupportsFloat
 
 import _orvane_precise
 
+from . import _arguments as arg
+from ._functions import Function
 from ._results import AccuracyWarning, Estimate, estimate
 
 _EXACT = 2**53  # beyond it, not every integer is a float
@@ -32,7 +32,7 @@ def _integer(name: str, k: object, *, infinite: bool = False) -> float:
 
 
 def nsum(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     start: int,
     stop: float = math.inf,
     *,
@@ -85,10 +85,16 @@ def nsum(
     """
     first = _integer("start", start)
     last = _integer("stop", stop, infinite=True)
-    max_evaluations = max(-1, min(operator.index(max_evaluations), 2**63 - 1))
-    value, error, evaluations, shortfall = _orvane_precise.nsum(
-        f, first, last, rtol, atol, max_evaluations, vectorized
+    raw = _orvane_precise.nsum(
+        f,
+        first,
+        last,
+        arg.tolerance("rtol", rtol),
+        arg.tolerance("atol", atol),
+        arg.budget("max_evaluations", max_evaluations),
+        arg.flag("vectorized", vectorized),
     )
+    value, error, evaluations, shortfall = raw
     if shortfall == "divergence":
         warnings.warn(
             f"nsum: the series appears to diverge (partial sum {value!r} after {evaluations} evaluations)",
@@ -96,4 +102,4 @@ def nsum(
             stacklevel=2,
         )
         return Estimate(value, error, evaluations, False)
-    return estimate("nsum", (value, error, evaluations, shortfall))
+    return estimate("nsum", raw)
