@@ -3,8 +3,8 @@ plain where f oscillates itself) and mpmath (quadosc on infinite ranges, quad on
 oscillatory integrals and principal values with closed forms (bench/precise_oscillatory_problems.py),
 in one run.
 
-Every contender is asked for a relative tolerance of 1e-12 where it takes one (mpmath works at its
-default 15 digits). "Bounded" counts the problems whose error estimate was at least the true error
+Every contender is asked for a relative tolerance of 1e-12 where it takes one (scipy's Fourier
+integrals over infinite ranges take an absolute one, 1e-15; mpmath works at its default 15 digits). "Bounded" counts the problems whose error estimate was at least the true error
 (mpmath gives none). mpmath has no principal value: those rows show "-". Time is per call, the mean
 of repeated calls; evaluations are orvane's and scipy's own counts. The last table is the plain,
 unhinted integral of sin(x)/x over [0, inf).
@@ -58,9 +58,11 @@ def by_scipy(problem):
         options = {}
     else:
         options = {"weight": problem.kind, "wvar": problem.parameter}
+    # Its Fourier integrals over infinite ranges take an absolute tolerance only.
+    epsabs = 1e-15 if problem.kind in ("cos", "sin") and math.isinf(problem.b) else 0.0
 
     def call():
-        return scipy.integrate.quad(f, problem.a, problem.b, epsrel=RTOL, epsabs=0.0, full_output=1, **options)
+        return scipy.integrate.quad(f, problem.a, problem.b, epsrel=RTOL, epsabs=epsabs, full_output=1, **options)
 
     value, error, info, *_ = call()
     return value, error, info.get("neval"), call
