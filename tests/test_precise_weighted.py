@@ -45,10 +45,13 @@ def test_the_cost_of_a_fourier_weight_does_not_grow_with_omega():
     assert len(set(counts)) == 1 and counts[0] <= 75
 
 
-def test_a_principal_value_never_evaluates_f_at_the_pole(record):
-    f = record(math.exp)
-    integral(f, -1.0, 2.0, weight=("cauchy", 0.5))
-    assert 0.5 not in f.points and min(f.points) >= -1.0 and max(f.points) <= 2.0
+def test_a_principal_value_falls_back_to_the_subtracted_integrand_where_f_is_not_finite_at_a_node(record):
+    f = record(lambda x: math.nan if x == 0.5 else math.exp(x))
+    result = integral(f, -1.0, 2.0, weight=("cauchy", 0.5), rtol=1e-12)
+    exact = 5.607803953633483
+    # e^c (Ei(3/2) - Ei(-3/2)), from x - c = u.
+    assert result.converged and result.value == pytest.approx(exact, rel=1e-12)
+    assert min(f.points) >= -1.0 and max(f.points) <= 2.0
 
 
 PERIODIC = {

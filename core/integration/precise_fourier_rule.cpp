@@ -87,6 +87,11 @@ Complex weighted_integral(const std::vector<double>& b, double theta) {
 
 }  // namespace
 
+double tail_bound(const std::vector<double>& b) {
+    const std::size_t n = b.size() - 1;
+    return 4.0 * (std::fabs(b[n - 2]) + std::fabs(b[n - 1]) + std::fabs(b[n]));
+}
+
 std::array<double, fourier_rule_size> fourier_nodes(double lo, double hi) {
     const double centre = 0.5 * lo + 0.5 * hi;
     const double half = 0.5 * hi - 0.5 * lo;
@@ -122,7 +127,8 @@ FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double
     const double magnitude = half * clenshaw_curtis(numerics::chebyshev_coefficients(absolute));
     // The moments' rounding is relative to the weighted integral, of the
     // order of the integral of |f| over 1 + theta.
-    const double error = std::max(half * std::abs(fine_integral - coarse_integral), 50.0 * eps * magnitude / (1.0 + theta));
+    const double error = std::max(half * std::min(std::abs(fine_integral - coarse_integral), tail_bound(b_fine)),
+                                  50.0 * eps * magnitude / (1.0 + theta));
     return {lo, hi, integral.real(), integral.imag(), error, magnitude};
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 // The modified Clenshaw-Curtis rule for the Fourier integral of f over one
 // interval (Piessens and Branders, 1975, Computation of oscillating
@@ -18,11 +19,17 @@
 // resolved by a Chebyshev interpolant of degree degree + 2 theta + 16 (its
 // coefficients fall below rounding there) and integrated by Clenshaw-Curtis.
 //
-// The error is the modulus of the difference from the rule on the 13 points
-// of degree 12 among them (a bound in practice for smooth f, pessimistic
-// once f is resolved), never below 50 eps times the integral of |f| over
-// 1 + theta, the size of the rounding of the moments' sum. f must
-// be smooth on the interval: it is evaluated at both ends.
+// The error is the smaller of the modulus of the difference from the rule
+// on the 13 points of degree 12 among them (a bound in practice for smooth
+// f, and a pessimistic one once f is resolved) and tail_bound of f's
+// coefficients (O'Hara and Smith, 1968, Error estimation in the
+// Clenshaw-Curtis quadrature formula, Comput. J. 11: the integral of the
+// interpolant times a weight of modulus at most 1 misses by at most twice
+// the sum of the coefficients beyond the degree, which the last three,
+// doubled again, stand for while they fall at least geometrically), never
+// below 50 eps times the integral of |f| over 1 + theta, the size of the
+// rounding of the moments' sum. f must be smooth on the interval: it is
+// evaluated at both ends.
 namespace orvane::PreciseIntegration::detail {
 
 constexpr std::size_t fourier_rule_size = 25;
@@ -38,6 +45,11 @@ struct FourierPiece {
     double error = 0.0;   // for both
     double magnitude = 0.0;  // the integral of |f|
 };
+
+// 4 (|b_{n-2}| + |b_{n-1}| + |b_n|) for the coefficients b_0 .. b_n of a
+// Chebyshev interpolant on [-1, 1]: the error estimate of an integral of it
+// against a weight of modulus at most 1, before scaling to the interval.
+double tail_bound(const std::vector<double>& b);
 
 // The rule on [lo, hi] from f at its nodes.
 FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double* values);

@@ -35,13 +35,18 @@ Estimate fourier_integral(const BatchFunction& f, double a, double b, Oscillatio
 Estimate periodic_integral(const BatchFunction& f, double a, double b, double period, const Options& options);
 
 // The Cauchy principal value of the integral of f(x) / (x - c) over [a, b],
-// c strictly between them: on the symmetric interval [c - d, c + d] about c
-// that fits in the range it is the integral over (0, d] of
-// (f(c + s) - f(c - s)) / s, from which the singularity has been removed
-// (Longman, 1958, On the numerical evaluation of Cauchy principal values of
-// integrals, MTAC 12), and the rest of the range is a plain integral of
-// f(x) / (x - c), both by precise.hpp's integrator. f is evaluated in pairs
-// c + s, c - s, never at c. Throws for a NaN bound or c not strictly
+// c strictly between them. On the symmetric interval [c - d, c + d] about c
+// that fits in the range: first the modified Clenshaw-Curtis rule (QUADPACK,
+// Piessens et al., 1983, sec. 2.2.4), f at 25 Chebyshev points, c among
+// them, with moments that are exact rationals on a symmetric interval; where
+// its error misses the tolerance (or f is not finite at a node), the
+// integral over (0, d] of (f(c + s) - f(c - s)) / s, from which the
+// singularity has been removed (Longman, 1958, On the numerical evaluation
+// of Cauchy principal values of integrals, MTAC 12), by precise.hpp's
+// integrator, which evaluates f in pairs c + s, c - s. The rest of the
+// range is an integral of f(x) / (x - c), by Clenshaw-Curtis bisection when
+// finite (f is evaluated at its far end, a or b), by precise.hpp's
+// integrator when infinite. Throws for a NaN bound or c not strictly
 // between a and b.
 Estimate principal_value(const BatchFunction& f, double a, double b, double c, const Options& options);
 

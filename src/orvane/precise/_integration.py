@@ -73,9 +73,11 @@ def integral(
       integrals over cycles of an odd number of half periods are summed and
       extrapolated (Levin's t transformation and Wynn's epsilon algorithm).
     - ``weight=("cauchy", c)``: the Cauchy principal value of the integral of
-      f(x) / (x - c), a < c < b. About c, over the widest symmetric interval that fits,
-      it integrates (f(c + s) - f(c - s)) / s, which has no singularity (f is evaluated in
-      such pairs, never at c); the rest of the range is a plain integral.
+      f(x) / (x - c), a < c < b. Over the widest interval symmetric about c that fits,
+      a modified Clenshaw-Curtis rule on 25 points (c among them: f must be finite
+      there), or, where its error is too large or f is not finite at a node, the
+      integral of (f(c + s) - f(c - s)) / s, which has no singularity; the rest of the
+      range is integrated as f(x) / (x - c), f evaluated at its far end, a or b.
     - ``period=p``: f oscillates with (asymptotic) period p on an infinite range, as
       sin(x) / x or a Bessel function does. The integrals over half periods are summed
       and extrapolated (Levin's t transformation, a form of Sidi's W transformation, and
