@@ -21,6 +21,8 @@ FOURIER = {
     "negative omega": (lambda x: x, 0.0, 1.0, ("sin", -50.0), -(math.sin(50.0) - 50.0 * math.cos(50.0)) / 2500.0),
     "reversed bounds": (math.exp, 1.0, 0.0, ("cos", 30.0), -exp_cos(30.0)),
     "cos x / (1 + x^2) on [0, inf)": (lambda x: 1.0 / (1.0 + x * x), 0.0, math.inf, ("cos", 1.0), math.pi / 2.0 / math.e),
+    # Its cycles' errors all sit at rounding level: they used to halve without end.
+    "cos(x) / x^2 on [1, inf)": (lambda x: 1.0 / (x * x), 1.0, math.inf, ("cos", 1.0), -0.08441095055957389),
     "e^-|x| cos 3x on (-inf, inf)": (lambda x: math.exp(-abs(x)), -math.inf, math.inf, ("cos", 3.0), 0.2),
     "e^x sin 2x on (-inf, 0]": (math.exp, -math.inf, 0.0, ("sin", 2.0), -0.4),
     "omega 0 is the plain integral": (math.exp, 0.0, 1.0, ("cos", 0.0), math.e - 1.0),

@@ -66,7 +66,9 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
     // The moments' rounding is relative to the weighted integral, about
     // the integral of |f| over 1 + theta.
     double rounding = 50.0 * eps * pieces[0].magnitude / (1.0 + std::fabs(omega) * 0.5 * (hi - lo));
-    const auto tolerance = [&] { return std::max({atol, rtol * std::fabs(value), rounding}); };
+    // Every error is at least its interval's rounding: twice their sum
+    // stops the halving once they all are, whatever the updates' rounding.
+    const auto tolerance = [&] { return std::max({atol, rtol * std::fabs(value), 2.0 * rounding}); };
     while (shortfall == Shortfall::none && error > tolerance()) {
         if (evaluations + 2 * per_rule > max_evaluations) {
             shortfall = Shortfall::budget;

@@ -14,8 +14,8 @@
 // plain Clenshaw-Curtis quadrature.
 //
 // The error is the sum of the intervals' (see the rule). The tolerance is
-// max(atol, rtol |value|), or the rounding of the moments where that is
-// larger. Shortfalls: budget; roundoff when an interval becomes too narrow
+// max(atol, rtol |value|), or twice the rounding of the moments where that
+// is larger. Shortfalls: budget; roundoff when an interval becomes too narrow
 // to halve; divergence on an infinite value of f; NaN stops at once.
 namespace orvane::PreciseIntegration::detail {
 
