@@ -12,4 +12,6 @@ ORVANE_MODULE(_orvane_precise, m) {
     orvane::bindings::register_precise_differentiation(m);
     orvane::bindings::register_precise_limits(m);
     orvane::bindings::register_precise_multivariate(m);
+    orvane::bindings::register_precise_sums(m);
+    orvane::bindings::register_precise_weighted(m);
 }

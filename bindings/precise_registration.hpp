@@ -19,6 +19,8 @@ void register_precise_series(py::module_& m);
 void register_precise_differentiation(py::module_& m);
 void register_precise_limits(py::module_& m);
 void register_precise_multivariate(py::module_& m);
+void register_precise_sums(py::module_& m);
+void register_precise_weighted(py::module_& m);
 
 // A vectorized f pays per call, so a derivative gives it this many steps'
 // points at once.

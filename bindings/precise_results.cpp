@@ -88,6 +88,8 @@ py::object shortfall_name(Shortfall shortfall) {
         return py::str("divergence");
     case Shortfall::not_a_number:
         return py::str("nan");
+    case Shortfall::oscillation:
+        return py::str("oscillation");
     }
     return py::none();
 }

@@ -10,12 +10,14 @@ import re
 import numpy as np
 import pytest
 
-from orvane.precise import AccuracyWarning, Estimate, cubature, derivative, gradient, hessian, integral, limit, taylor
+from orvane.precise import (
+    AccuracyWarning, Estimate, cubature, derivative, gradient, hessian, integral, limit, nsum, taylor,
+)
 
-ROUTINES = {"cubature": cubature, "derivative": derivative, "integral": integral, "limit": limit, "taylor": taylor,
-            "gradient": gradient, "hessian": hessian}
+ROUTINES = {"cubature": cubature, "derivative": derivative, "integral": integral, "limit": limit, "nsum": nsum,
+            "taylor": taylor, "gradient": gradient, "hessian": hessian}
 # Arguments every routine accepts, where a case does not replace them.
-GOOD = {"x": 0.5, "a": 0.25, "b": 1.0, "lower": [0.25, 0.25], "upper": [1.0, 1.0]}
+GOOD = {"x": 0.5, "a": 0.25, "b": 1.0, "start": 1, "lower": [0.25, 0.25], "upper": [1.0, 1.0]}
 # Functions of several variables take a point as x, and derivative takes an array of points too:
 # their refusals of such an x have a table of their own (test_precise_multivariate.py).
 SEVERAL_VARIABLES = {"gradient", "hessian"}

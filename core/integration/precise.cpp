@@ -10,6 +10,7 @@
 
 #include "errors.hpp"
 #include "integration/precise_epsilon_table.hpp"
+#include "integration/precise_oscillation.hpp"
 #include "integration/precise_rule.hpp"
 #include "numerics/constants.hpp"
 
@@ -109,6 +110,8 @@ private:
     Shortfall stop_ = Shortfall::none;
     int distrusted_ = 0;  // intervals whose error distrust() set
     std::int64_t bisections_ = 0;
+    // When to look next for a tail that oscillates (precise_oscillation.hpp).
+    std::int64_t oscillation_check_ = 20'000;
     // No piece is accepted on its first samples alone: each is bisected once
     // before the error may end the walk.
     std::size_t unsplit_ = 0;
@@ -377,6 +380,13 @@ Estimate Integrator::run() {
         if (rounding_stops(parent)) {
             break;
         }
+        if (evaluations_ >= oscillation_check_) {
+            oscillation_check_ += 10'000;
+            if (oscillating_tail(pool_, pieces_)) {
+                stop_ = Shortfall::oscillation;
+                break;
+            }
+        }
         if (error_sum_ <= tolerance(area_) || extrapolation_.off || distrusted_ > 0) {
             continue;  // no extrapolation while a peak is being found
         }
@@ -420,7 +430,9 @@ Estimate Integrator::finish() {
             // size, means the integral does not exist; unless f changes sign
             // and both are small beside the integral of |f|.
             const bool one_sign = std::fabs(area_) >= (1.0 - 50.0 * eps) * magnitude_;
-            if (one_sign || std::max(std::fabs(x.value), std::fabs(area_)) > 0.01 * magnitude_) {
+            // An oscillating tail already says why it does not settle.
+            if (stop_ != Shortfall::oscillation &&
+                (one_sign || std::max(std::fabs(x.value), std::fabs(area_)) > 0.01 * magnitude_)) {
                 const double ratio = x.value / area_;
                 if (!(ratio >= 0.01 && ratio <= 100.0) || error_sum_ > std::fabs(area_)) {
                     stop_ = Shortfall::divergence;

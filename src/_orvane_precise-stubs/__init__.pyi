@@ -102,6 +102,46 @@ def taylor(
     max_evaluations: int,
     vectorized: bool,
 ) -> Taylor: ...
+def nsum(
+    f: _Function,
+    start: float,
+    stop: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> Estimate: ...
+def fourier_integral(
+    f: _Function,
+    a: float,
+    b: float,
+    kind: str,
+    omega: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> Estimate: ...
+def principal_value(
+    f: _Function,
+    a: float,
+    b: float,
+    c: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> Estimate: ...
+def periodic_integral(
+    f: _Function,
+    a: float,
+    b: float,
+    period: float,
+    rtol: float,
+    atol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> Estimate: ...
 
 @final
 class ArrayEstimate(structseq[Any], tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], int, list[str | None]]):

@@ -9,11 +9,13 @@
 
 #include "numerics/aaa.hpp"
 #include "numerics/chebyshev.hpp"
+#include "numerics/compensated_sum.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/least_squares.hpp"
 #include "numerics/levin.hpp"
 #include "numerics/linear_algebra.hpp"
 #include "numerics/richardson.hpp"
+#include "numerics/series_limits.hpp"
 #include "numerics/wynn_epsilon.hpp"
 
 namespace {
@@ -155,6 +157,51 @@ TEST(Levin, RemaindersAndUndefinedEntries) {
     EXPECT_EQ(t[2], 1.0);
     EXPECT_TRUE(std::isnan(levin(s, t, 1, 2))) << "a repeated value has no remainder";
     EXPECT_TRUE(std::isnan(levin(s, t, 0, 1))) << "omega_0 is undefined";
+}
+
+TEST(SeriesLimits, EachTransformationOnTheSeriesItIsMadeFor) {
+    struct Case {
+        const char* name;
+        SeriesLimit (*method)(const std::vector<double>&);
+        double (*term)(int);
+        int count;
+        double exact;
+        double tolerance;
+        bool bounded;  // whether the error estimate must bound the truth (near rounding it need not)
+    };
+    const auto sin_over_k = [](int k) { return std::sin(static_cast<double>(k)) / k; };
+    const Case cases[] = {
+        {"t, alternating", levin_t_limit, alternating_harmonic, 40, std::log(2.0), 1e-15, true},
+        {"epsilon, alternating", epsilon_limit, alternating_harmonic, 40, std::log(2.0), 1e-14, true},
+        // Logarithmic convergence: the u transformation's weights cancel, and double
+        // precision holds about ten digits of it.
+        {"u, a power", levin_u_limit, inverse_square, 40, pi * pi / 6.0, 1e-9, false},
+        {"epsilon, two geometric parts", epsilon_limit, sin_over_k, 81, (pi - 1.0) / 2.0, 1e-13, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> terms;
+        for (int k = 1; k <= c.count; ++k) {
+            terms.push_back(c.term(k));
+        }
+        const SeriesLimit limit = c.method(terms);
+        EXPECT_NEAR(limit.value, c.exact, c.tolerance) << c.name;
+        if (c.bounded) {
+            EXPECT_GE(limit.error, std::fabs(limit.value - c.exact)) << c.name << ": the error bounds the truth";
+        }
+        EXPECT_LE(limit.error, 100.0 * c.tolerance) << c.name;
+    }
+    EXPECT_EQ(epsilon_limit({1.0, 2.0}).error, inf) << "too short to settle";
+}
+
+TEST(CompensatedSum, RecoversWhatPlainAdditionLoses) {
+    CompensatedSum sum;
+    for (int i = 0; i < 1000; ++i) {
+        for (const double term : {1e16, 1.0, -1e16, 1.0}) {
+            sum.add(term);
+        }
+    }
+    EXPECT_EQ(sum.value(), 2000.0);
+    EXPECT_EQ(sum.magnitude(), 1000.0 * (2e16 + 2.0));
 }
 
 TEST(LeastSquares, FitLine) {

@@ -1,5 +1,5 @@
-"""The precise tier: derivatives, gradients, Jacobians, Hessians, integrals, limits and Taylor
-series chosen for accuracy.
+"""The precise tier: derivatives, gradients, Jacobians, Hessians, integrals, limits, sums and
+Taylor series chosen for accuracy.
 
 Every routine here returns its value with an estimate of its error, bounds its work by
 ``max_evaluations``, and warns with :class:`AccuracyWarning` when it cannot meet the tolerance.
@@ -13,6 +13,7 @@ from ._limits import LimitEstimate, limit
 from ._multivariate import gradient, hessian, jacobian
 from ._results import AccuracyWarning, Estimate
 from ._series import TaylorEstimate, taylor
+from ._sums import nsum
 
 __all__ = [
     "AccuracyWarning",
@@ -27,5 +28,6 @@ __all__ = [
     "integral",
     "jacobian",
     "limit",
+    "nsum",
     "taylor",
 ]

@@ -7,6 +7,7 @@ import _orvane_precise
 from . import _arguments as arg
 from ._functions import Function
 from ._results import Estimate, estimate
+from ._weighted import Weight, weighted_integral
 
 
 def integral(
@@ -17,6 +18,8 @@ def integral(
     rtol: float = 1e-10,
     atol: float = 0.0,
     points: Iterable[float] | None = None,
+    weight: Weight | None = None,
+    period: float | None = None,
     max_evaluations: int = 1_000_000,
     vectorized: bool = False,
 ) -> Estimate:
@@ -55,7 +58,32 @@ def integral(
     work at once, with a NaN value).
 
     No rule that samples f can see a peak narrower than the gaps between its nodes:
-    name its location in ``points``.
+    name its location in ``points``. A plain integral over an infinite range whose
+    integrand keeps changing sign there (sin(x) / x) stops after 20,000 evaluations or a
+    few more, with an :class:`AccuracyWarning` that names ``period=``.
+
+    Weights and oscillation (``points`` cannot be combined with these):
+
+    - ``weight=("cos", omega)`` or ``("sin", omega)``: the integral of f(x) cos(omega x)
+      (or sin) for a smooth f that does not itself oscillate. Each interval interpolates
+      f at 25 Chebyshev points (its ends included, so f must be finite at a finite a
+      and b) and integrates the interpolant times the weight exactly, by modified
+      Clenshaw-Curtis moments (Piessens and Branders, 1975), halving the interval with
+      the largest error: the cost does not grow with omega. On an infinite range the
+      integrals over cycles of an odd number of half periods are summed and
+      extrapolated (Levin's t transformation and Wynn's epsilon algorithm).
+    - ``weight=("cauchy", c)``: the Cauchy principal value of the integral of
+      f(x) / (x - c), a < c < b. Over the widest interval symmetric about c that fits,
+      a modified Clenshaw-Curtis rule on 25 points (c among them: f must be finite
+      there), or, where its error is too large or f is not finite at a node, the
+      integral of (f(c + s) - f(c - s)) / s, which has no singularity; the rest of the
+      range is integrated as f(x) / (x - c), f evaluated at its far end, a or b.
+    - ``period=p``: f oscillates with (asymptotic) period p on an infinite range, as
+      sin(x) / x or a Bessel function does. The integrals over half periods are summed
+      and extrapolated (Levin's t transformation, a form of Sidi's W transformation, and
+      Wynn's epsilon algorithm); the first half period is integrated as above (never
+      evaluating f at a), the others with Clenshaw-Curtis rules that include their ends.
+      On a finite range the hint is not needed and the plain integral is returned.
 
     ``vectorized=True`` passes each step's nodes to f as one 1-d float64 NumPy array and
     expects an array of the same shape back. A compiled ctypes ``double(double)``
@@ -63,9 +91,15 @@ def integral(
 
     Raises ValueError before any evaluation for a NaN bound, a negative or NaN tolerance,
     a breakpoint not strictly between a and b, or ``max_evaluations`` below the first
-    step's 21 evaluations per piece; TypeError if f is not callable or returns something
-    that is not a real number.
+    step's 21 evaluations per piece, an omega that is not finite, a pole c not strictly
+    between a and b, a period that is not positive and finite, or weight, period and
+    points given together; TypeError if f is not callable or returns something that is
+    not a real number, or weight is not such a pair.
     """
+    if weight is not None or period is not None:
+        if points is not None:
+            raise ValueError("points cannot be combined with weight or period")
+        return estimate("integral", weighted_integral(f, a, b, weight, period, rtol, atol, max_evaluations, vectorized))
     raw = _orvane_precise.integral(
         f,
         arg.real("a", a),

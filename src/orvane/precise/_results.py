@@ -35,6 +35,7 @@ _SHORTFALLS = {
     "roundoff": "rounding error in f's values limits the accuracy",
     "divergence": "the values grow without bound or do not settle",
     "nan": "f returned NaN",
+    "oscillation": "the tail oscillates without decaying fast: pass period= (f's period) or weight=",
 }
 
 

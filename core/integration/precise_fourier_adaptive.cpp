@@ -1,0 +1,122 @@
+#include "integration/precise_fourier_adaptive.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <vector>
+
+#include "integration/precise_fourier_rule.hpp"
+#include "numerics/constants.hpp"
+
+namespace orvane::PreciseIntegration::detail {
+
+namespace {
+
+using numerics::eps;
+using numerics::inf;
+using numerics::nan;
+
+// The rule applied on each span, in one batch; the shortfall that f's values
+// force (NaN, infinity), if any.
+Shortfall evaluate(const BatchFunction& f, const std::vector<std::pair<double, double>>& spans, double omega,
+                   std::vector<FourierPiece>& pieces) {
+    std::vector<double> points;
+    for (const auto& [lo, hi] : spans) {
+        const auto nodes = fourier_nodes(lo, hi);
+        points.insert(points.end(), nodes.begin(), nodes.end());
+    }
+    std::vector<double> values(points.size());
+    f(points.data(), values.data(), points.size());
+    Shortfall shortfall = Shortfall::none;
+    for (double value : values) {
+        if (std::isnan(value)) {
+            return Shortfall::not_a_number;
+        }
+        if (std::isinf(value)) {
+            shortfall = Shortfall::divergence;
+        }
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        pieces.push_back(
+            apply_fourier_rule(spans[i].first, spans[i].second, omega, values.data() + i * fourier_rule_size));
+    }
+    return shortfall;
+}
+
+}  // namespace
+
+Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double omega, Oscillation weight, double rtol,
+                          double atol, std::int64_t max_evaluations) {
+    constexpr auto per_rule = static_cast<std::int64_t>(fourier_rule_size);
+    std::vector<FourierPiece> pieces;
+    const auto value_of = [weight](const FourierPiece& piece) {
+        return weight == Oscillation::cos ? piece.cosine : piece.sine;
+    };
+    const auto by_error = [&pieces](std::size_t left, std::size_t right) {
+        return pieces[left].error < pieces[right].error;
+    };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(by_error)> largest(by_error);
+    std::vector<bool> live;
+    std::int64_t evaluations = per_rule;
+    Shortfall shortfall = evaluate(f, {{lo, hi}}, omega, pieces);
+    live.push_back(true);
+    largest.push(0);
+    double value = value_of(pieces[0]);
+    double error = pieces[0].error;
+    // The moments' rounding is relative to the weighted integral, about
+    // the integral of |f| over 1 + theta.
+    double rounding = 50.0 * eps * pieces[0].magnitude / (1.0 + std::fabs(omega) * 0.5 * (hi - lo));
+    // Every error is at least its interval's rounding: twice their sum
+    // stops the halving once they all are, whatever the updates' rounding.
+    const auto tolerance = [&] { return std::max({atol, rtol * std::fabs(value), 2.0 * rounding}); };
+    while (shortfall == Shortfall::none && error > tolerance()) {
+        if (evaluations + 2 * per_rule > max_evaluations) {
+            shortfall = Shortfall::budget;
+            break;
+        }
+        const std::size_t worst = largest.top();
+        const FourierPiece parent = pieces[worst];
+        const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
+        if (!(parent.hi - parent.lo > 100.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)))) {
+            shortfall = Shortfall::roundoff;
+            break;
+        }
+        largest.pop();
+        live[worst] = false;
+        shortfall = evaluate(f, {{parent.lo, mid}, {mid, parent.hi}}, omega, pieces);
+        evaluations += 2 * per_rule;
+        for (std::size_t i = pieces.size() - 2; i < pieces.size(); ++i) {
+            live.push_back(true);
+            largest.push(i);
+        }
+        const auto rounding_of = [omega](const FourierPiece& piece) {
+            return 50.0 * eps * piece.magnitude / (1.0 + std::fabs(omega) * 0.5 * (piece.hi - piece.lo));
+        };
+        value -= value_of(parent);
+        error -= parent.error;
+        rounding -= rounding_of(parent);
+        for (std::size_t i = pieces.size() - 2; i < pieces.size(); ++i) {
+            value += value_of(pieces[i]);
+            error += pieces[i].error;
+            rounding += rounding_of(pieces[i]);
+        }
+    }
+    // The totals again from the live pieces, free of the updates' rounding.
+    value = 0.0;
+    error = 0.0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (live[i]) {
+            value += value_of(pieces[i]);
+            error += pieces[i].error;
+        }
+    }
+    if (shortfall == Shortfall::not_a_number) {
+        return {nan, inf, evaluations, shortfall};
+    }
+    if (shortfall == Shortfall::divergence) {
+        error = inf;
+    }
+    return {value, error, evaluations, shortfall};
+}
+
+}  // namespace orvane::PreciseIntegration::detail
