@@ -15,6 +15,8 @@ from sphinx.util import logging
 ROOT = Path(__file__).resolve().parent.parent
 # The gallery's hooks are named by module path: Sphinx caches its configuration by pickling.
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+# The gallery restores sys.path after each example; plots of benchmark problem sets import from bench/.
+sys.path.append(str(ROOT / "bench"))
 
 project = "orvane"
 release = version = orvane.__version__

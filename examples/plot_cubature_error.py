@@ -1,5 +1,9 @@
-"""Error against evaluations on Genz's six test families in three dimensions: orvane.precise.cubature,
+"""Cubature: error against evaluations on Genz's six test families
+===============================================================
+
+The error against evaluations in three dimensions: orvane.precise.cubature,
 scipy.integrate.cubature with each of its rules, and scrambled Sobol' points from scipy.stats.qmc.
+
 
 The problems are the benchmark's (bench/cubature_problems.py), one member per family. The adaptive
 routines are swept over their relative tolerance, the quasi-Monte Carlo mean over its number of
@@ -9,7 +13,6 @@ points (one scrambling).
 """
 
 import argparse
-import sys
 import warnings
 from collections.abc import Callable
 from pathlib import Path
@@ -24,8 +27,7 @@ import orvane.precise
 from figures import DOCS, save
 from recording import FLOOR
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "bench"))
-from cubature_problems import genz_problems  # type: ignore[import-not-found]  # noqa: E402
+from cubature_problems import genz_problems  # type: ignore[import-not-found]
 
 Integrand = Callable[[Any], Any]  # x of shape (d, k) to shape (k,)
 # A routine given f (counted), d and one setting of its sweep; it returns the value.

@@ -1,5 +1,9 @@
-"""Correct digits of every entry of a gradient, a Jacobian and a Hessian: orvane.precise against
+"""Gradients, Jacobians and Hessians: correct digits of every entry against the peers
+==================================================================================
+
+Correct digits of every entry of a gradient, a Jacobian and a Hessian: orvane.precise against
 numdifftools and scipy.differentiate.
+
 
 The thirteen fixed-size test functions of Moré, Garbow and Hillstrom (1981) at their standard
 starting points, from bench/precise_multivariate_problems.py, exact derivatives from mpmath. An
@@ -12,7 +16,6 @@ stays high longer is better. Without numdifftools its curve is left out.
 
 import argparse
 import math
-import sys
 import warnings
 from collections.abc import Callable
 from pathlib import Path
@@ -26,8 +29,7 @@ from scipy import differentiate  # type: ignore[import-untyped]
 from figures import DOCS, save
 from orvane import precise
 
-sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "bench"))
-import precise_multivariate_problems as problems  # type: ignore[import-not-found]  # noqa: E402
+import precise_multivariate_problems as problems  # type: ignore[import-not-found]
 
 try:
     import numdifftools  # type: ignore[import-not-found, import-untyped, unused-ignore]
