@@ -75,6 +75,8 @@ py::object shortfall_name(Shortfall shortfall) {
         return py::str("divergence");
     case Shortfall::not_a_number:
         return py::str("nan");
+    case Shortfall::resolution:
+        return py::str("resolution");
     }
     return py::none();
 }

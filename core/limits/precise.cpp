@@ -272,6 +272,7 @@ Shortfall worse(Shortfall a, Shortfall b) {
         case Shortfall::none:
             return 0;
         case Shortfall::roundoff:
+        case Shortfall::resolution:
             return 1;
         case Shortfall::budget:
             return 2;

@@ -35,6 +35,7 @@ _SHORTFALLS = {
     "roundoff": "rounding error in f's values limits the accuracy",
     "divergence": "the values grow without bound or do not settle",
     "nan": "f returned NaN",
+    "resolution": "doubles cannot resolve the points f would need (they round onto each other or overflow)",
 }
 
 
