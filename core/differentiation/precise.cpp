@@ -336,6 +336,13 @@ private:
         // digits has exact values of few digits, but more at each finer step,
         // while quantised values keep theirs. A form counts only where the
         // finest step's values need no more digits in it than the others.
+        // Most functions give a value that is fine in both forms at once.
+        for (const double v : level_values_) {
+            if (v != 0.0 && std::isfinite(v) &&
+                std::max(binary_spacing(v), decimal_spacing(v)) < 16.0 * unit_in_last_place(v)) {
+                return 0.0;
+            }
+        }
         std::vector<double> coarser;
         std::vector<double> finest_step;
         for (std::size_t level = 0; level < levels_done_; ++level) {
