@@ -249,4 +249,4 @@ def test_a_centre_where_doubles_cannot_resolve_f_is_flagged():
     # Doubles near 1e15 are 0.125 apart: every interval narrow enough for sin rounds its nodes.
     with pytest.warns(AccuracyWarning, match="resolve"):
         result = taylor(math.sin, 1e15, 3)
-    assert not result.converged
+    assert not result.converged and result.errors == (math.inf,) * 3

@@ -206,6 +206,11 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
     }
     if (!any_converged) {
         result.radius = nan;
+        if (intervals.unresolved) {
+            // Every interval that f's scale needed rounded its nodes: the
+            // wider ones, far from converged, bound nothing.
+            std::fill(best.errors.begin(), best.errors.end(), inf);
+        }
     }
     if (!all_met(best)) {
         // No interval's series settled: f is not analytic at a, or not at a scale tried.
