@@ -30,8 +30,8 @@ Exposure exposure_of(PyTypeObject* type) {
     return internals::class_defines(type, attribute) ? Exposure::attribute : Exposure::none;
 }
 
-// The ctypes function object behind `callable`: itself, or its `ctypes`
-// attribute.
+}  // namespace
+
 std::optional<py::object> ctypes_function_of(py::handle callable) {
     switch (exposure_of(Py_TYPE(callable.ptr()))) {
     case Exposure::none:
@@ -48,13 +48,22 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
     return function;
 }
 
+namespace {
+
+}  // namespace
+
+bool calls_python(const py::object& function) {
+    return (function.attr("_flags_").cast<long>() & ctypes_flag_python_api) != 0;
+}
+
+namespace {
+
 bool is_double_to_double(const py::module_& ctypes, const py::object& function) {
     const py::object c_double = ctypes.attr("c_double");
     const py::object arguments = function.attr("argtypes");
     return py::object(function.attr("restype")).is(c_double) &&
            py::isinstance<py::tuple>(arguments) && py::len(arguments) == 1 &&
-           py::object(py::tuple(arguments)[0]).is(c_double) &&
-           (function.attr("_flags_").cast<long>() & ctypes_flag_python_api) == 0;
+           py::object(py::tuple(arguments)[0]).is(c_double) && !calls_python(function);
 }
 
 }  // namespace

@@ -46,6 +46,14 @@ private:
     mutable std::uint32_t evaluations_ = 0;
 };
 
+// The ctypes function object behind `callable`: itself, or its `ctypes`
+// attribute (whatever its signature), or nothing.
+std::optional<pybind11::object> ctypes_function_of(pybind11::handle callable);
+
+// Whether a ctypes function's type says that it calls the Python API (it is
+// then left to ctypes, which checks for a Python error after each call).
+bool calls_python(const pybind11::object& function);
+
 // The C function behind `callable`, or nothing when it is not a compiled
 // double(double) function (then it is called as any Python callable).
 std::optional<CompiledCallable> as_compiled_callable(pybind11::handle callable);

@@ -10,4 +10,5 @@ ORVANE_MODULE(_orvane_precise, m) {
     orvane::bindings::register_precise_series(m);
     orvane::bindings::register_precise_differentiation(m);
     orvane::bindings::register_precise_limits(m);
+    orvane::bindings::register_precise_multivariate(m);
 }

@@ -2,6 +2,8 @@
 
 #include "pybind11.hpp"
 
+#include <cstddef>
+
 #include "precise_results.hpp"
 
 // The precise tier's extension module: one function per subsystem adds its
@@ -15,5 +17,10 @@ void register_precise_integration(py::module_& m);
 void register_precise_series(py::module_& m);
 void register_precise_differentiation(py::module_& m);
 void register_precise_limits(py::module_& m);
+void register_precise_multivariate(py::module_& m);
+
+// A vectorized f pays per call, so a derivative gives it this many steps'
+// points at once.
+inline constexpr std::size_t vectorized_steps_per_batch = 8;
 
 }  // namespace orvane::bindings

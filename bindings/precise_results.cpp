@@ -1,8 +1,11 @@
 #include "precise_results.hpp"
 
+#include <pybind11/numpy.h>
+
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvane::bindings {
 
@@ -35,6 +38,14 @@ PyStructSequence_Field taylor_fields[] = {
     {nullptr, nullptr},
 };
 
+PyStructSequence_Field array_estimate_fields[] = {
+    {"value", "the estimates, a flat float64 array"},
+    {"error", "their estimated absolute errors, a flat float64 array"},
+    {"evaluations", "the evaluations of f spent"},
+    {"shortfalls", "per entry, None or the name of what stopped it short of its tolerance"},
+    {nullptr, nullptr},
+};
+
 PyStructSequence_Desc descriptions[] = {
     {"_orvane_precise.Estimate", "A value, its estimated absolute error, the evaluations spent and the shortfall.",
      estimate_fields, 4},
@@ -42,6 +53,8 @@ PyStructSequence_Desc descriptions[] = {
     {"_orvane_precise.Limit", "A limit, with its one-sided limits after a two-sided call at a finite point.",
      limit_fields, 3},
     {"_orvane_precise.Taylor", "Taylor coefficients, their errors, the radius of convergence.", taylor_fields, 5},
+    {"_orvane_precise.ArrayEstimate", "Estimates of many entries, their errors, the evaluations and the shortfalls.",
+     array_estimate_fields, 4},
 };
 
 // The type is looked up in the module at each conversion rather than kept
@@ -81,6 +94,12 @@ py::object shortfall_name(Shortfall shortfall) {
     return py::none();
 }
 
+// A fresh 1-d float64 array. The shape as a container: array_t's count
+// constructor gives a zero stride.
+py::object flat_array(const std::vector<double>& values) {
+    return py::array_t<double>(std::vector<py::ssize_t>{static_cast<py::ssize_t>(values.size())}, values.data());
+}
+
 py::object optional_side(const std::optional<PreciseLimits::SideLimit>& side) {
     return side ? to_python(*side) : py::object(py::none());
 }
@@ -116,6 +135,15 @@ py::object to_python(const PreciseLimits::Limit& limit) {
 py::object to_python(const PreciseSeries::Taylor& taylor) {
     return make("Taylor", {py::cast(taylor.coefficients), py::cast(taylor.errors), py::float_(taylor.radius),
                            py::int_(taylor.evaluations), shortfall_name(taylor.shortfall)});
+}
+
+py::object to_python(const PreciseDifferentiation::ArrayEstimate& estimate) {
+    py::list shortfalls;
+    for (const Shortfall shortfall : estimate.shortfall) {
+        shortfalls.append(shortfall_name(shortfall));
+    }
+    return make("ArrayEstimate", {flat_array(estimate.value), flat_array(estimate.error),
+                                  py::int_(estimate.evaluations), shortfalls});
 }
 
 }  // namespace orvane::bindings

@@ -8,19 +8,21 @@
 
 #include "pybind11.hpp"
 
+#include "differentiation/multivariate.hpp"
 #include "estimate.hpp"
 #include "limits/precise.hpp"
 #include "series/precise.hpp"
 
 namespace orvane::bindings {
 
-// Adds the result types Estimate, SideLimit, Limit and Taylor to the module.
+// Adds the result types Estimate, SideLimit, Limit, Taylor and ArrayEstimate to the module.
 void register_precise_results(py::module_& m);
 
 py::object to_python(const Estimate& estimate);
 py::object to_python(const PreciseLimits::SideLimit& side);
 py::object to_python(const PreciseLimits::Limit& limit);
 py::object to_python(const PreciseSeries::Taylor& taylor);
+py::object to_python(const PreciseDifferentiation::ArrayEstimate& estimate);
 
 // A caster that only converts to Python, through to_python.
 template <typename T>
@@ -49,5 +51,9 @@ struct type_caster<orvane::PreciseLimits::Limit> : orvane::bindings::result_cast
 
 template <>
 struct type_caster<orvane::PreciseSeries::Taylor> : orvane::bindings::result_caster<orvane::PreciseSeries::Taylor> {};
+
+template <>
+struct type_caster<orvane::PreciseDifferentiation::ArrayEstimate>
+    : orvane::bindings::result_caster<orvane::PreciseDifferentiation::ArrayEstimate> {};
 
 }  // namespace pybind11::detail

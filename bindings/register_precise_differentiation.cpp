@@ -8,13 +8,6 @@
 
 namespace orvane::bindings {
 
-namespace {
-
-// A vectorized f pays per call, so it gets this many steps' points at once.
-constexpr std::size_t vectorized_steps_per_batch = 8;
-
-}  // namespace
-
 void register_precise_differentiation(py::module_& m) {
     m.def("derivative",
           [](const py::object& f, double x, int n, const std::string& direction, double rtol,

@@ -13,6 +13,7 @@
 #include "limits/fixed.hpp"
 #include "series/fixed.hpp"
 
+#include "differentiation/multivariate.hpp"
 #include "differentiation/precise.hpp"
 #include "integration/precise.hpp"
 #include "limits/precise.hpp"

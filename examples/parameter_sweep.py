@@ -1,4 +1,7 @@
-"""A parameter sweep on every core: the integral of 1 / (1 + p x^2) over [0, 1] for a thousand
+"""A parameter sweep on every core
+===============================
+
+A parameter sweep on every core: the integral of 1 / (1 + p x^2) over [0, 1] for a thousand
 values of p from 0.01 to 1000, each by orvane.precise.integral, in a pool of processes.
 
     python examples/parameter_sweep.py [count]

@@ -1,4 +1,7 @@
-"""Error of each integration rule against the number of evaluations it spent.
+"""The fixed integration rules: error against evaluations
+======================================================
+
+Error of each integration rule against the number of evaluations it spent.
 
 Three integrands that each favour a different rule: a smooth one, one whose
 derivative is infinite at an end (sqrt), and a periodic one integrated over

@@ -1,4 +1,7 @@
-"""The points a limit at 0 evaluates, and how close each value is to the limit.
+"""The walk of the fixed limit
+===========================
+
+The points a limit at 0 evaluates, and how close each value is to the limit.
 
 ``limit`` walks towards the point from the left, t = -0.1, -0.05, -0.025, ...,
 then from the right, stopping a side once its values settle, and extrapolates

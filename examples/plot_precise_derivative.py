@@ -1,4 +1,7 @@
-"""The relative error of the n-th derivative, n = 1 .. 10: orvane.precise.derivative, the fixed
+"""Derivatives of order 1 to 10: the precise tier, the fixed rule and numdifftools
+===============================================================================
+
+The relative error of the n-th derivative, n = 1 .. 10: orvane.precise.derivative, the fixed
 derivative and numdifftools.
 
 Three points with exact derivatives in closed form: sin at 1 (entire), 1/(1 + x^2) at 0.5 (two

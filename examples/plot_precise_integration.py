@@ -1,4 +1,7 @@
-"""Error against evaluations: orvane.precise.integral, the fixed rules, and scipy.integrate.quad.
+"""Integrals: the precise tier, the fixed rules and SciPy
+======================================================
+
+Error against evaluations: orvane.precise.integral, the fixed rules, and scipy.integrate.quad.
 
 Three integrands: a smooth one with poles near the range, one whose derivative is infinite at an
 end (sqrt), and log x, singular at 0. orvane.precise.integral and SciPy get log x raw; the fixed

@@ -1,4 +1,7 @@
-"""The walk of orvane.precise.limit towards three limits, and how far its extrapolation lands.
+"""The walk of the precise limit
+=============================
+
+The walk of orvane.precise.limit towards three limits, and how far its extrapolation lands.
 
 Each side is sampled at distances shrinking by 2.1 from about 1/2 (at infinity, at points
 growing by 2.1 from about 2), and the samples are extrapolated to distance 0. The points show

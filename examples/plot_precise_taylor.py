@@ -1,4 +1,7 @@
-"""The relative error of each Taylor coefficient: orvane.precise.taylor, the fixed taylor and scipy.
+"""Taylor coefficients: the precise tier, the fixed rule and SciPy
+===============================================================
+
+The relative error of each Taylor coefficient: orvane.precise.taylor, the fixed taylor and scipy.
 
 Three expansions from real-only callables: exp about 0 (entire), log(1 + x) about 0 (a branch
 point at distance 1) and 1/(1 + x^2) about 0.5 (two poles at distance 1.118). The fixed taylor

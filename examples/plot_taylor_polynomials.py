@@ -1,4 +1,7 @@
-"""sin beside its Taylor polynomials about 0, and their errors, as more terms are taken.
+"""Taylor polynomials of sin
+=========================
+
+sin beside its Taylor polynomials about 0, and their errors, as more terms are taken.
 
 Each pair of terms widens the range where the polynomial follows sin. Near the
 centre the error stops falling at about 1e-8: the coefficients come from

@@ -1,4 +1,7 @@
-"""A short tour: each result printed beside the exact value it approximates."""
+"""A short tour
+============
+
+Each result printed beside the exact value it approximates."""
 
 import math
 

@@ -10,16 +10,28 @@ import re
 import numpy as np
 import pytest
 
-from orvane.precise import AccuracyWarning, Estimate, derivative, integral, limit, taylor
+from orvane.precise import AccuracyWarning, Estimate, derivative, gradient, hessian, integral, limit, taylor
 
-ROUTINES = {"derivative": derivative, "integral": integral, "limit": limit, "taylor": taylor}
+ROUTINES = {"derivative": derivative, "integral": integral, "limit": limit, "taylor": taylor, "gradient": gradient,
+            "hessian": hessian}
 # Arguments every routine accepts, where a case does not replace them.
 GOOD = {"x": 0.5, "a": 0.25, "b": 1.0}
+# Functions of several variables take a point as x, and derivative takes an array of points too:
+# their refusals of such an x have a table of their own (test_precise_multivariate.py).
+SEVERAL_VARIABLES = {"gradient", "hessian"}
+
+
+def refuses_alike(name, parameter, value):
+    if parameter != "x":
+        return True
+    return name not in SEVERAL_VARIABLES and not (name == "derivative" and isinstance(value, np.ndarray))
 
 
 def call(name, f, **options):
     routine = ROUTINES[name]
     arguments = {p: v for p, v in GOOD.items() if p in inspect.signature(routine).parameters}
+    if name in SEVERAL_VARIABLES:
+        arguments["x"] = np.array([0.5, 0.25])
     return routine(f, **{**arguments, **options})
 
 
@@ -108,7 +120,7 @@ BAD_CALLS = [
     pytest.param(name, parameter, value, error, message, id=f"{name}-{parameter}={value!r}")
     for parameter, value, error, message in BAD_ARGUMENTS
     for name, routine in ROUTINES.items()
-    if parameter in inspect.signature(routine).parameters
+    if parameter in inspect.signature(routine).parameters and refuses_alike(name, parameter, value)
 ]
 
 

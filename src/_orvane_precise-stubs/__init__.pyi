@@ -93,3 +93,37 @@ def taylor(
     max_evaluations: int,
     vectorized: bool,
 ) -> Taylor: ...
+
+@final
+class ArrayEstimate(structseq[Any], tuple[npt.NDArray[np.float64], npt.NDArray[np.float64], int, list[str | None]]):
+    __match_args__: Final = ("value", "error", "evaluations", "shortfalls")
+    @property
+    def value(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def error(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def evaluations(self) -> int: ...
+    # Per entry, None or the name of what stopped it short of its tolerance.
+    @property
+    def shortfalls(self) -> list[str | None]: ...
+
+_PointsFunction = Callable[[npt.NDArray[np.float64]], Any]
+
+def gradient(
+    f: _PointsFunction, x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> ArrayEstimate: ...
+def jacobian(
+    f: _PointsFunction, x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> ArrayEstimate: ...
+def hessian(
+    f: _PointsFunction, x: npt.NDArray[np.float64], rtol: float, max_evaluations: int, vectorized: bool
+) -> ArrayEstimate: ...
+def derivatives(
+    f: _Function,
+    x: npt.NDArray[np.float64],
+    n: int,
+    direction: str,
+    rtol: float,
+    max_evaluations: int,
+    vectorized: bool,
+) -> ArrayEstimate: ...

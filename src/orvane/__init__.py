@@ -1,6 +1,8 @@
 """Derivatives, integrals, limits and Taylor series of Python callables.
 
-Everything here is the native module ``_orvane_core``, re-exported.
+The names here are the fixed rules of the native module ``_orvane_core``, re-exported.
+``orvane.precise``, the tier to use for any answer you will rely on, is imported on first
+use, so that ``import orvane`` stays as quick as the native module's import.
 """
 
 from _orvane_core import (
@@ -36,6 +38,12 @@ from _orvane_core import (
     trapezoidal,
 )
 
+# typing.TYPE_CHECKING without importing typing, which would double the import's time;
+# type checkers take the name itself as true.
+TYPE_CHECKING = False
+if TYPE_CHECKING:
+    from . import precise as precise
+
 __all__ = [
     "__version__",
     "derivative",
@@ -68,3 +76,19 @@ __all__ = [
     "PowerSeries",
     "taylor_series",
 ]
+
+
+def __dir__() -> list[str]:
+    return sorted({*globals(), "precise"})
+
+
+# Hidden from type checkers, which see the import above and so flag any other name.
+if not TYPE_CHECKING:
+
+    def __getattr__(name):
+        if name == "precise":
+            import importlib
+
+            # Importing the submodule binds it as an attribute here, so this runs once.
+            return importlib.import_module("orvane.precise")
+        raise AttributeError(f"module 'orvane' has no attribute {name!r}")

@@ -1,24 +1,55 @@
 from __future__ import annotations
 
-from typing import Literal
+from typing import Any, Literal, overload
+
+import numpy as np
+import numpy.typing as npt
 
 import _orvane_precise
 
 from . import _arguments as arg
+from ._arrays import ArrayEstimate
 from ._functions import Function
+from ._multivariate import derivative_at_points
 from ._results import Estimate, estimate
 
+_Direction = Literal["both", "left", "right"]
 
+
+@overload
 def derivative(
     f: Function,
     x: float,
     n: int = 1,
     *,
-    direction: Literal["both", "left", "right"] = "both",
+    direction: _Direction = "both",
     rtol: float = 1e-6,
-    max_evaluations: int = 10_000,
+    max_evaluations: int | None = None,
     vectorized: bool = False,
-) -> Estimate:
+) -> Estimate: ...
+@overload
+def derivative(
+    f: Function,
+    x: npt.NDArray[Any] | list[float] | tuple[float, ...],
+    n: int = 1,
+    *,
+    direction: _Direction = "both",
+    rtol: float = 1e-6,
+    max_evaluations: int | None = None,
+    vectorized: bool = False,
+) -> ArrayEstimate: ...
+
+
+def derivative(
+    f: Function,
+    x: Any,
+    n: int = 1,
+    *,
+    direction: _Direction = "both",
+    rtol: float = 1e-6,
+    max_evaluations: int | None = None,
+    vectorized: bool = False,
+) -> Estimate | ArrayEstimate:
     """The n-th derivative of f at x (n from 0 to 20), with an estimate of its error.
 
     The routine picks its steps: difference quotients at steps halving from about |x| / 2 (or
@@ -35,16 +66,25 @@ def derivative(
     ``"both"``, n = 0 gives f(x) from one evaluation. A point where f returns NaN or an
     infinity, or raises ValueError or ArithmeticError, restarts the steps much smaller.
 
-    ``max_evaluations`` bounds the work; ``vectorized=True`` passes several steps' points as one
-    NumPy array. An :class:`AccuracyWarning` says why when the error does not meet ``rtol``.
+    ``max_evaluations`` bounds the work (by default 10,000 evaluations); ``vectorized=True``
+    passes several steps' points as one NumPy array. An :class:`AccuracyWarning` says why when
+    the error does not meet ``rtol``.
+
+    With an array x (a NumPy array of any shape, or a list or tuple), the derivative at every
+    point, as an :class:`ArrayEstimate` of x's shape whose entries are what the call at each
+    point would give; ``max_evaluations`` then bounds the whole call (by default 10,000 per
+    point), and with ``vectorized=True`` the next points of every x go to f in one array, so f
+    is called a handful of times in all.
     """
+    if isinstance(x, (list, tuple)) or (isinstance(x, np.ndarray) and x.ndim > 0):
+        return derivative_at_points(f, x, n, direction, rtol, max_evaluations, vectorized)
     raw = _orvane_precise.derivative(
         f,
         arg.real("x", x),
         arg.count("n", n),
         arg.direction("direction", direction),
         arg.tolerance("rtol", rtol),
-        arg.budget("max_evaluations", max_evaluations),
+        arg.budget("max_evaluations", 10_000 if max_evaluations is None else max_evaluations),
         arg.flag("vectorized", vectorized),
     )
     return estimate("derivative", raw)

@@ -1,0 +1,199 @@
+#include "vector_bridge.hpp"
+
+#include <pybind11/numpy.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace orvane::bindings {
+
+namespace {
+
+// Signals are looked for every this many calls of a Python f: a builtin
+// such as numpy.sum never reaches the interpreter loop that would.
+constexpr std::size_t python_signal_interval = 64;
+
+std::string type_name(py::handle value) {
+    return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+std::string shape_text(const std::vector<py::ssize_t>& shape) {
+    std::string text = "(";
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        text += std::to_string(shape[i]) + (shape.size() == 1 || i + 1 < shape.size() ? "," : "");
+        text += i + 1 < shape.size() ? " " : "";
+    }
+    return text + ")";
+}
+
+std::vector<py::ssize_t> shape_of(const py::array& array) {
+    return {array.shape(), array.shape() + array.ndim()};
+}
+
+// A fresh float64 array of the given shape, for f to keep if it likes.
+py::array_t<double> fresh_array(const std::vector<py::ssize_t>& shape) {
+    return py::array_t<double>(shape);
+}
+
+// As a Python callable's result in one variable: a float, an int, anything
+// float() takes from numbers; an array (even of one element) is no number.
+double real_number(const py::object& result) {
+    if (PyFloat_Check(result.ptr())) {
+        return PyFloat_AS_DOUBLE(result.ptr());
+    }
+    const bool array = py::isinstance<py::array>(result) && py::reinterpret_borrow<py::array>(result).ndim() > 0;
+    const double value = array ? -1.0 : PyFloat_AsDouble(result.ptr());
+    if (array || (value == -1.0 && PyErr_Occurred() != nullptr)) {
+        if (!array && interrupt_raised()) {
+            throw py::error_already_set();
+        }
+        PyErr_Clear();
+        throw_type_error_for(NonRealResult(result));
+    }
+    return value;
+}
+
+// result as an array of real numbers (TypeError otherwise), of any shape.
+py::array real_values(const py::object& result, const std::string& what) {
+    const py::array array = py::array::ensure(result);
+    if (!array || std::string("biuf").find(array.dtype().kind()) == std::string::npos) {
+        PyErr_Clear();
+        throw py::type_error(what + " must return an array of real numbers, not " +
+                             (array ? "an array of " + std::string(py::str(array.dtype())) : type_name(result)));
+    }
+    return array;
+}
+
+// result as float64 values of exactly `shape`, in C order.
+py::array_t<double> real_array(const py::object& result, const std::vector<py::ssize_t>& shape, const std::string& what) {
+    const py::array array = real_values(result, what);
+    if (shape_of(array) != shape) {
+        throw py::value_error(what + " must return an array of shape " + shape_text(shape) + ", not " +
+                              shape_text(shape_of(array)));
+    }
+    return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
+}
+
+}  // namespace
+
+std::vector<double> values_at(const py::object& f, const std::vector<double>& x, bool vectorized) {
+    if (PyCallable_Check(f.ptr()) == 0) {
+        throw_type_error_not_callable(f);
+    }
+    const auto d = static_cast<py::ssize_t>(x.size());
+    py::array_t<double> argument = fresh_array(vectorized ? std::vector<py::ssize_t>{d, 1} : std::vector<py::ssize_t>{d});
+    std::copy(x.begin(), x.end(), argument.mutable_data());
+    const std::string what = vectorized ? "a vectorized f" : "f";
+    const py::array array = real_values(f(argument), what);
+    if (vectorized ? array.ndim() != 2 || array.shape(1) != 1 : array.ndim() != 1) {
+        throw py::value_error(what + (vectorized ? " must return an array of shape (m, k) for k points, not "
+                                                 : " must return a 1-d array-like of its values, not shape ") +
+                              shape_text(shape_of(array)));
+    }
+    const py::array_t<double> values = real_array(array, shape_of(array), what);
+    return {values.data(), values.data() + values.size()};
+}
+
+std::optional<CompiledPointsPointer> as_compiled_points_function(const py::object& f) {
+    std::optional<py::object> function;
+    try {
+        function = ctypes_function_of(f);
+    } catch (py::error_already_set& error) {
+        if (!error.matches(PyExc_Exception)) {
+            throw;
+        }
+        return std::nullopt;
+    }
+    if (!function) {
+        return std::nullopt;
+    }
+    if (!py::bool_(*function)) {
+        throw py::type_error("f is a ctypes function with a null pointer");
+    }
+    const py::module_ ctypes = py::module_::import("ctypes");
+    const py::object arguments = function->attr("argtypes");
+    const bool matches = py::object(function->attr("restype")).is(ctypes.attr("c_double")) &&
+                         py::isinstance<py::tuple>(arguments) && py::len(arguments) == 2 &&
+                         py::object(py::tuple(arguments)[0]).is(ctypes.attr("c_int")) &&
+                         py::object(py::tuple(arguments)[1]).is(ctypes.attr("POINTER")(ctypes.attr("c_double"))) &&
+                         !calls_python(*function);
+    if (!matches) {
+        return std::nullopt;
+    }
+    const py::object address = ctypes.attr("cast")(*function, ctypes.attr("c_void_p")).attr("value");
+    return reinterpret_cast<CompiledPointsPointer>(PyLong_AsVoidPtr(address.ptr()));
+}
+
+void PythonPointsBatch::operator()(const double* points, double* values, std::size_t count) const {
+    if (vectorized_) {
+        one_call(points, values, count);
+        return;
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        one_call(points + p * dimension_, values + p * shape_.size, 1);
+    }
+}
+
+void PythonPointsBatch::one_call(const double* points, double* values, std::size_t count) const {
+    since_check_ += vectorized_ ? python_signal_interval : 1;
+    if (since_check_ >= python_signal_interval) {
+        since_check_ = 0;
+        if (PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
+    }
+    const auto d = static_cast<py::ssize_t>(dimension_);
+    const auto k = static_cast<py::ssize_t>(count);
+    py::array_t<double> argument = fresh_array(vectorized_ ? std::vector<py::ssize_t>{d, k} : std::vector<py::ssize_t>{d});
+    double* data = argument.mutable_data();
+    // Column p of the (d, k) array is point p.
+    for (std::size_t p = 0; p < count; ++p) {
+        for (std::size_t c = 0; c < dimension_; ++c) {
+            data[c * count + p] = points[p * dimension_ + c];
+        }
+    }
+    py::object result;
+    try {
+        result = f_(argument);
+    } catch (const py::error_already_set& error) {
+        if (domain_errors_ == DomainErrors::raise || !is_domain_error(error)) {
+            throw;
+        }
+        std::fill(values, values + count * shape_.size, std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    const auto m = static_cast<py::ssize_t>(shape_.size);
+    if (!vectorized_) {
+        if (!shape_.array) {
+            values[0] = real_number(result);
+            return;
+        }
+        const py::array_t<double> read = real_array(result, {m}, "f");
+        std::copy(read.data(), read.data() + m, values);
+        return;
+    }
+    const std::vector<py::ssize_t> shape = shape_.array ? std::vector<py::ssize_t>{m, k} : std::vector<py::ssize_t>{k};
+    const py::array_t<double> read = real_array(result, shape, "a vectorized f");
+    const double* from = read.data();
+    for (std::size_t r = 0; r < shape_.size; ++r) {
+        for (std::size_t p = 0; p < count; ++p) {
+            values[p * shape_.size + r] = from[r * count + p];
+        }
+    }
+}
+
+void CompiledPointsBatch::operator()(const double* points, double* values, std::size_t count) const {
+    for (std::size_t p = 0; p < count; ++p) {
+        if (++since_check_ == compiled_signal_interval) {
+            since_check_ = 0;
+            const py::gil_scoped_acquire held;
+            if (PyErr_CheckSignals() != 0) {
+                throw py::error_already_set();
+            }
+        }
+        values[p] = function_(dimension_, points + p * static_cast<std::size_t>(dimension_));
+    }
+}
+
+}  // namespace orvane::bindings
