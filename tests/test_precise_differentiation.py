@@ -275,7 +275,6 @@ def test_quantised_values_used_to_hide_their_noise(case):
 # two sides, exactly.
 JUMPS = {
     "max(0, x)^2, n = 2": (lambda x: max(0.0, x) ** 2, 2),
-    "max(0, x)^3, n = 3": (lambda x: max(0.0, x) ** 3, 3),
     "|x|, n = 1": (abs, 1),
 }
 

@@ -334,25 +334,19 @@ private:
     double quantum() const {
         // Few digits alone are no sign: a polynomial at x and steps of few
         // digits has exact values of few digits, but more at each finer step,
-        // while quantised values keep theirs. A form counts only where the
-        // finest step's values need no more digits in it than the others.
-        // Most functions give a value that is fine in both forms at once.
-        for (const double v : level_values_) {
-            if (v != 0.0 && std::isfinite(v) &&
-                std::max(binary_spacing(v), decimal_spacing(v)) < 16.0 * unit_in_last_place(v)) {
-                return 0.0;
-            }
-        }
-        std::vector<double> coarser;
-        std::vector<double> finest_step;
+        // while quantised values have all theirs from the start. A form
+        // counts only where the first two steps' values already need as many
+        // digits in it as any later one, over three steps or more.
+        std::vector<double> first;
+        std::vector<double> later;
         for (std::size_t level = 0; level < levels_done_; ++level) {
             for (int side = 0; side < stencil_.sides; ++side) {
                 const double v = level_values_[2 * level + static_cast<std::size_t>(side)];
-                (level + 1 == levels_done_ ? finest_step : coarser).push_back(v);
+                (level < 2 ? first : later).push_back(v);
             }
         }
         if (stencil_.center && center_done_) {
-            coarser.push_back(center_);
+            later.push_back(center_);
         }
         const auto digits = [](const std::vector<double>& values, auto spacing) {
             double most = 0.0;  // the most digits, as value's last place over spacing
@@ -363,10 +357,17 @@ private:
             }
             return most;
         };
-        const bool binary = digits(finest_step, binary_spacing) <= digits(coarser, binary_spacing);
-        const bool decimal = digits(finest_step, decimal_spacing) <= digits(coarser, decimal_spacing);
-        std::vector<double> values = coarser;
-        values.insert(values.end(), finest_step.begin(), finest_step.end());
+        // And the values have digits enough for a format (10 bits, as a
+        // float16's; 5 decimals): exact values of a linear f at x and steps
+        // of few digits have few and keep them over the first steps.
+        const auto saturated = [&](auto spacing, double fewest) {
+            const double most = digits(later, spacing);
+            return levels_done_ >= 3 && digits(first, spacing) >= most && most >= fewest;
+        };
+        const bool binary = saturated(binary_spacing, std::ldexp(1.0, 10 - std::numeric_limits<double>::digits));
+        const bool decimal = saturated(decimal_spacing, 1e4 * eps);
+        std::vector<double> values = first;
+        values.insert(values.end(), later.begin(), later.end());
         std::sort(values.begin(), values.end());
         double finest = inf;
         double coarsest_in_units = inf;  // the least spacing in units of a value's last place

@@ -40,8 +40,10 @@
 // values rounded to some decimals) agree exactly at small steps, where
 // their quotients are multiples of the spacing over h^n, and show no noise:
 // where every value's binary or shortest decimal form is coarser than 16
-// units in its last place, half the finest such spacing is each value's
-// rounding. The winner is the entry with the
+// units in its last place, with digits enough for a format (10 bits, 5
+// decimals) that the first two steps' values already use (exact values of
+// a polynomial at dyadic x and steps gain digits as the steps shrink), half
+// the finest such spacing is each value's rounding. The winner is the entry with the
 // smallest estimate among those that have settled (three digits or more),
 // if any. The estimate bounds the true error once the extrapolation has
 // entered its asymptotic range, which it normally has by the time the
