@@ -65,7 +65,9 @@
 // where the n-th derivative jumps at x (max(0, x)^2 at 0 for n = 2), and
 // agree exactly: the one-sided quotients of order n on the same points are
 // compared, and a gap between them that does not shrink with the step makes
-// the error at least half of it, with a divergence shortfall. Falling short of rtol is reported as a shortfall:
+// the error at least half of it, with a divergence shortfall. It needs two
+// steps whose gap stands above rounding: a jump at order 3 or more whose
+// central quotients agree exactly within four steps goes unseen. Falling short of rtol is reported as a shortfall:
 // roundoff (the noise floor came first), divergence (nothing settled, or
 // the steps ran out: a jump, a pole, a kink, an infinite derivative),
 // not_a_number (no step gave finite values), budget.
