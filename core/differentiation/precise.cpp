@@ -331,7 +331,17 @@ private:
     // lowest set bit) or in decimal (the last digit of its shortest form).
     // Values met more than once (a constant f, or an even one about x) say
     // nothing.
-    double quantum() const {
+    double quantum() {
+        // Most functions give a value that is fine in both forms at once, and
+        // one such value settles the sequence: each value is looked at once.
+        for (; values_checked_ < level_values_.size() && !fine_value_seen_; ++values_checked_) {
+            const double v = level_values_[values_checked_];
+            fine_value_seen_ = v != 0.0 && std::isfinite(v) &&
+                               std::max(binary_spacing(v), decimal_spacing(v)) < 16.0 * unit_in_last_place(v);
+        }
+        if (fine_value_seen_) {
+            return 0.0;
+        }
         // Few digits alone are no sign: a polynomial at x and steps of few
         // digits has exact values of few digits, but more at each finer step,
         // while quantised values have all theirs from the start. A form
@@ -410,6 +420,8 @@ private:
         levels_done_ = 0;
         center_done_ = false;
         level_values_.clear();
+        values_checked_ = 0;
+        fine_value_seen_ = false;
         table_.clear();
         rows_ = 0;
         best_row_ = 0;
@@ -612,6 +624,8 @@ private:
     Best before_;  // the best of earlier sequences
     double resolution_ = 0.0;  // half the spacing of quantised values of f, else 0
     int top_ = 0;              // the current sequence's first step exponent
+    std::size_t values_checked_ = 0;  // level values quantum() has looked at
+    bool fine_value_seen_ = false;    // one of them was fine in both forms
     // The current sequence's table, row k at k * (columns + 1), width(k) cells.
     std::vector<Cell> table_;
     std::size_t rows_ = 0;
