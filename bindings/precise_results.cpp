@@ -90,6 +90,8 @@ py::object shortfall_name(Shortfall shortfall) {
         return py::str("nan");
     case Shortfall::oscillation:
         return py::str("oscillation");
+    case Shortfall::resolution:
+        return py::str("resolution");
     }
     return py::none();
 }

@@ -15,6 +15,7 @@ enum class Shortfall {
     divergence,   // the values grow without bound or do not settle
     not_a_number, // f returned NaN
     oscillation,  // f oscillates on an infinite range without decaying fast
+    resolution,   // the points f would need round together or overflow
 };
 
 struct Estimate {

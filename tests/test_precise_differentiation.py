@@ -223,3 +223,65 @@ def test_threads_differentiate_a_compiled_callable_at_once():
     for thread in threads:
         thread.join()
     assert all(found[i] == expected for i in range(4))
+
+
+def float32(f):
+    return lambda x: float(np.float32(f(x)))
+
+
+def rounded(f, decimals):
+    return lambda x: round(f(x), decimals)
+
+
+# Values below the normal range are rounded to a fixed spacing, not to their own last place.
+UNDERFLOWING = {
+    "x^2 at 1e-170, every value 0": (lambda x: x * x, 1e-170, 2e-170),
+    "exp at -744, subnormal values": (math.exp, -744.0, 1e-323),
+    "exp at -740": (math.exp, -740.0, 4.2e-322),
+}
+
+
+@pytest.mark.parametrize("case", UNDERFLOWING.values(), ids=UNDERFLOWING.keys())
+def test_underflowing_values_used_to_get_error_zero(case):
+    f, x, exact = case
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(f, x)
+    assert abs(result.value - exact) <= result.error
+
+
+# Values known to 7 digits (float32) or to some decimals: quotients at small steps are
+# multiples of the spacing over h^n and agree exactly, which used to pass for convergence.
+QUANTISED = {
+    "round(sin, 7), n = 2 at 0.5": (rounded(math.sin, 7), 0.5, 2, -math.sin(0.5)),
+    "round(sin, 7) at 100": (rounded(math.sin, 7), 100.0, 1, math.cos(100.0)),
+    "round(cos, 10), n = 2 at 1.7": (rounded(math.cos, 10), 1.7, 2, -math.cos(1.7)),
+    "float32 atan at 100": (float32(math.atan), 100.0, 1, 1.0 / 10001.0),
+    "float32 log, n = 3 at 1": (float32(math.log), 1.0, 3, 2.0),
+    "float32 sin, n = 2 at 1": (float32(math.sin), 1.0, 2, -math.sin(1.0)),
+}
+
+
+@pytest.mark.parametrize("case", QUANTISED.values(), ids=QUANTISED.keys())
+def test_quantised_values_used_to_hide_their_noise(case):
+    f, x, n, exact = case
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(f, x, n)
+    assert abs(result.value - exact) <= result.error
+
+
+# The central quotients of f with a jump in its n-th derivative at x give the mean of the
+# two sides, exactly.
+JUMPS = {
+    "max(0, x)^2, n = 2": (lambda x: max(0.0, x) ** 2, 2),
+    "|x|, n = 1": (abs, 1),
+}
+
+
+@pytest.mark.parametrize("case", JUMPS.values(), ids=JUMPS.keys())
+def test_a_derivative_that_does_not_exist_used_to_come_back_converged(case):
+    f, n = case
+    with pytest.warns(AccuracyWarning, match="do not settle"):
+        result = derivative(f, 0.0, n)
+    assert not result.converged

@@ -6,6 +6,7 @@ import ctypes.util
 import math
 import re
 import threading
+import warnings
 from pathlib import Path
 
 import numpy as np
@@ -101,6 +102,10 @@ def test_the_gauss_kronrod_table_matches_an_independent_computation():
     w = np.array(kronrod + kronrod[:-1])
     for k in range(32):
         assert np.dot(w, x**k) == pytest.approx(2.0 / (k + 1) if k % 2 == 0 else 0.0, abs=2e-15)
+    # The odd null rule on f(x) - f(-x) vanishes on every polynomial of degree 18, not on x^19.
+    positive, null = np.array(nodes[:-1]), np.array(numbers["odd_null_weights"])
+    for k in range(1, 21, 2):
+        assert (abs(np.dot(null, 2.0 * positive**k)) < 1e-15) == (k < 19)
 
 
 def test_polynomials_to_degree_31_are_exact_on_the_first_step():
@@ -222,3 +227,75 @@ def test_numbers_given_as_text_are_refused_before_any_evaluation(record, argumen
     with pytest.raises(TypeError):
         integral(f, *bounds, **options)
     assert f.calls == 0
+
+
+def frac(x):
+    return x - math.floor(x)
+
+
+# Each used to come back converged with an error far below its true error.
+NARROW = {
+    "1 on [1e15, 1e15 + 1]": (lambda x: 1.0, 1e15, 1e15 + 1.0),
+    "exp(1e14 - x) on [1e14, inf)": (lambda x: math.exp(1e14 - x), 1e14, math.inf),
+}
+
+
+@pytest.mark.parametrize("case", NARROW.values(), ids=NARROW.keys())
+def test_narrow_interval_used_to_be_dropped_with_error_zero(case):
+    f, a, b = case
+    with pytest.warns(AccuracyWarning, match="resolve"):
+        result = integral(f, a, b)
+    assert not result.converged and abs(result.value - 1.0) <= result.error
+
+
+# Samples antisymmetric about a centre made the 21- and 10-point sums agree exactly.
+STAIRCASES = {
+    "floor on [0.25, 10]": (math.floor, 0.25, 10.0, 45.0),
+    "frac on [0.25, 10]": (frac, 0.25, 10.0, 4.96875),
+    "round on [0.5, 16]": (round, 0.5, 16.0, 128.0),
+    "ceil on [1.5, 13]": (math.ceil, 1.5, 13.0, 89.0),
+}
+
+
+@pytest.mark.parametrize("case", STAIRCASES.values(), ids=STAIRCASES.keys())
+def test_staircase_used_to_get_error_zero_from_symmetric_samples(case):
+    f, a, b, exact = case
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = integral(f, a, b)
+    assert abs(result.value - exact) <= result.error
+
+
+# f is 0 at every node of the first step and of the first bisection.
+BETWEEN_THE_NODES = {
+    "mass within 1e-3 of an end": (lambda x: max(0.0, x - 0.999), 0.0, 1.0, 5e-7),
+    "a hat of width 0.02 between nodes": (lambda x: max(0.0, 0.01 - abs(x - 0.27)), 0.0, 1.0, 1e-4),
+}
+
+
+@pytest.mark.parametrize("case", BETWEEN_THE_NODES.values(), ids=BETWEEN_THE_NODES.keys())
+def test_zeros_at_the_first_nodes_used_to_be_trusted_as_an_exact_zero(case):
+    f, a, b, exact = case
+    result = integral(f, a, b)
+    assert result.converged and result.value == pytest.approx(exact, rel=1e-9)
+
+
+def test_an_integrand_that_is_zero_is_explored_before_it_is_believed(record):
+    recorder = record(lambda x: 0.0)
+    result = integral(recorder, 0.0, 1.0)
+    assert result.converged and result.value == 0.0 and result.error == 0.0
+    assert recorder.calls == 21 * (1 + 2 + 4 + 8)
+
+
+def test_mass_beyond_the_largest_double_used_to_be_lost_silently():
+    # The integral is 1; 1 / log(1.8e308) = 0.0014 of it lies beyond the largest double,
+    # where f underflows anyway: it is flagged, not estimated.
+    with pytest.warns(AccuracyWarning, match="resolve"):
+        result = integral(lambda x: 1.0 / (x * math.log(x) ** 2), math.e, math.inf)
+    assert not result.converged and result.error > 1e-6
+
+
+def test_a_logarithmic_divergence_used_to_be_blamed_on_rounding():
+    with pytest.warns(AccuracyWarning, match="without bound"):
+        result = integral(lambda x: 1.0 / x, 0.0, 1.0)
+    assert not result.converged

@@ -5,6 +5,7 @@ import ctypes.util
 import math
 import pickle
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -307,3 +308,58 @@ def test_the_engine_entry_returns_its_limit_with_no_sides_for_one_side():
     assert raw.right is None and raw.left is None and raw.limit.exists
     found = raw.limit.estimate
     assert found.shortfall is None and abs(found.value - 1.0) <= found.error < 1e-10 and found.evaluations > 0
+
+
+def sign(v):
+    return float((v > 0) - (v < 0))
+
+
+# Samples of +-1 that repeat: four equal ones in a row used to make a converged limit.
+PIECEWISE_CONSTANT_OSCILLATIONS = {
+    "sign(sin(1/t)) at 0+": (lambda t: sign(math.sin(1.0 / t)), 0.0, "right"),
+    "sign(sin x) at inf": (lambda x: sign(math.sin(x)), math.inf, "both"),
+}
+
+
+@pytest.mark.parametrize("case", PIECEWISE_CONSTANT_OSCILLATIONS.values(), ids=PIECEWISE_CONSTANT_OSCILLATIONS.keys())
+def test_piecewise_constant_oscillation_used_to_converge_on_four_equal_samples(case):
+    f, x, direction = case
+    result = limit(f, x, direction)
+    assert not result.exists and result.converged
+
+
+def test_equal_first_samples_used_to_end_the_walk():
+    # tanh(t / 1e-4) is exactly 1 down to t = 0.002: the first batch of samples agrees.
+    result = limit(lambda t: math.tanh(t / 1e-4), 0.0, "right")
+    assert result.converged and abs(result.value) <= result.error <= 1e-10
+
+
+# The offset rounds away at small t, and the quotient reads exact zeros.
+OFFSET_QUOTIENTS = {
+    "(sin(1e8 + t) - sin(1e8)) / t": (lambda t: (math.sin(1e8 + t) - math.sin(1e8)) / t, math.cos(1e8)),
+    "((1e10 + t)^2 - 1e20) / t": (lambda t: ((1e10 + t) ** 2 - 1e20) / t, 2e10),
+}
+
+
+@pytest.mark.parametrize("case", OFFSET_QUOTIENTS.values(), ids=OFFSET_QUOTIENTS.keys())
+def test_exact_zeros_of_a_difference_quotient_used_to_be_a_perfect_limit(case):
+    f, exact = case
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = limit(f, 0.0)
+    assert abs(result.value - exact) <= result.error
+
+
+# An oscillation of amplitude 1e-9, ten times rtol: some estimate fits its samples by chance.
+SMALL_OSCILLATIONS = {
+    "1 + 1e-9 sin(1/t) at 0+": (lambda t: 1.0 + 1e-9 * math.sin(1.0 / t), 0.0, "right"),
+    "1 + 1e-9 sin(x) at inf": (lambda x: 1.0 + 1e-9 * math.sin(x), math.inf, "both"),
+}
+
+
+@pytest.mark.parametrize("case", SMALL_OSCILLATIONS.values(), ids=SMALL_OSCILLATIONS.keys())
+def test_an_oscillation_ten_times_rtol_used_to_pass_for_a_limit(case):
+    f, x, direction = case
+    with pytest.warns(AccuracyWarning, match="do not settle"):
+        result = limit(f, x, direction)
+    assert not result.converged and result.error >= 1e-9

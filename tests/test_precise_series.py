@@ -233,3 +233,20 @@ def test_calling_an_estimate_evaluates_the_polynomial_at_a_float_or_an_array():
     x = np.array([[0.0, 1.0], [2.0, 3.0]])
     np.testing.assert_array_equal(t(x), 1 + 2 * (x - 1) + 3 * (x - 1) ** 2)
     assert taylor(math.sin, 0.0, 12)(0.5) == pytest.approx(math.sin(0.5), rel=1e-12)
+
+
+# About a large centre, narrow intervals round their nodes onto a few doubles: their values
+# used to give c_k = 0 for k >= 1 with tiny errors, converged, radius inf.
+def test_rounded_sample_points_used_to_give_zero_coefficients_converged():
+    a = 1e8  # doubles 1.5e-8 apart
+    result = taylor(math.sin, a, 3)
+    exact = [math.sin(a), math.cos(a), -math.sin(a) / 2.0]
+    assert result.converged and result.radius == math.inf
+    assert all(abs(c - e) <= error for c, e, error in zip(result.coefficients, exact, result.errors))
+
+
+def test_a_centre_where_doubles_cannot_resolve_f_is_flagged():
+    # Doubles near 1e15 are 0.125 apart: every interval narrow enough for sin rounds its nodes.
+    with pytest.warns(AccuracyWarning, match="resolve"):
+        result = taylor(math.sin, 1e15, 3)
+    assert not result.converged and result.errors == (math.inf,) * 3

@@ -1,11 +1,18 @@
 """Writes core/integration/gauss_kronrod_21.hpp: the 21-point Kronrod extension of the
-10-point Gauss-Legendre rule on [-1, 1], computed here at 60 digits with mpmath.
+10-point Gauss-Legendre rule on [-1, 1], and an odd null rule on its nodes, computed here at
+60 digits with mpmath.
 
 The ten Gauss nodes are the roots of the Legendre polynomial P10. The eleven Kronrod nodes are
 the roots of the Stieltjes polynomial E11, the monic polynomial of degree 11 orthogonal to
 x^k P10(x) for k = 0..10 (Kronrod, 1965, "Nodes and weights of quadrature formulas"). The weights
 of both rules make them exact on as many monomials as they have nodes (the 21-point rule is then
 exact to degree 31, which the script checks).
+
+The odd null rule weighs the differences f(x) - f(-x) at the ten positive nodes so that it
+vanishes on every polynomial of degree 18 or less (Berntsen, Espelid and Sorevik, 1991, "Error
+estimation in automatic quadrature routines", ACM TOMS 17: null rules of both parities, since
+samples symmetric about the centre hide from every even one). It is scaled to the Euclidean norm
+of the Kronrod-minus-Gauss weights, so that both read noise alike.
 
     python tools/make_gauss_kronrod.py
 """
@@ -20,7 +27,7 @@ Number = Any
 
 mp.mp.dps = 60
 N = 10
-OUTPUT = Path(__file__).resolve().parent.parent / "core" / "precise_integration" / "gauss_kronrod_21.hpp"
+OUTPUT = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_21.hpp"
 
 
 def moment(k: int) -> Number:
@@ -59,6 +66,18 @@ def stieltjes_coefficients(n: int) -> list[Number]:
     return [mp.mpf(1)] + list(reversed(c))
 
 
+def odd_null_weights(nodes: list[Number], kronrod_weights: list[Number], gauss_weights: list[Number]) -> list[Number]:
+    """v with sum v_k x_k^j = 0 for odd j <= 17 over the positive nodes x_k, v_9 = 1 before
+    scaling to the norm of the Kronrod-minus-Gauss weights on all 21 nodes."""
+    positive = nodes[:N]
+    matrix = mp.matrix([[x ** (2 * j + 1) for x in positive[: N - 1]] for j in range(N - 1)])
+    rhs = mp.matrix([-positive[N - 1] ** (2 * j + 1) for j in range(N - 1)])
+    v = list(mp.lu_solve(matrix, rhs)) + [mp.mpf(1)]
+    difference = [kronrod_weights[k] - (gauss_weights[k // 2] if k % 2 else 0) for k in range(N)]
+    target = mp.sqrt(2 * sum(d * d for d in difference) + kronrod_weights[N] ** 2)
+    return [x * target / mp.sqrt(2 * sum(y * y for y in v)) for x in v]
+
+
 def main() -> None:
     gauss = polynomial_roots(legendre_coefficients(N))
     extension = polynomial_roots(stieltjes_coefficients(N))
@@ -67,6 +86,9 @@ def main() -> None:
     gauss_weights = weights_for(gauss)
     for k in range(3 * N + 2):
         assert abs(sum(w * x**k for w, x in zip(kronrod_weights, kronrod)) - moment(k)) < mp.mpf(10) ** -50
+    null = odd_null_weights(kronrod, kronrod_weights, gauss_weights)
+    for k in range(19):
+        assert abs(sum(w * (x**k - (-x) ** k) for w, x in zip(null, kronrod))) < mp.mpf(10) ** -50
     # The nodes interlace: Kronrod's odd positions (counting from 0 at the largest) are Gauss's.
     assert all(abs(kronrod[2 * i + 1] - gauss[i]) < mp.mpf(10) ** -50 for i in range(N))
 
@@ -93,6 +115,12 @@ def main() -> None:
         "",
         "inline constexpr double gauss_weights[5] = {",
         *(f"    {literal(w)}," for w in gauss_weights[: N // 2]),
+        "};",
+        "",
+        "// Weights of f(x) - f(-x) at nodes[0..9] in an odd null rule exact to degree 18,",
+        "// scaled to the norm of the Kronrod-minus-Gauss weights.",
+        "inline constexpr double odd_null_weights[10] = {",
+        *(f"    {literal(w)}," for w in null),
         "};",
         "",
         "}  // namespace orvane::PreciseIntegration::gauss_kronrod_21",

@@ -1,9 +1,12 @@
 #include "differentiation/precise.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "errors.hpp"
 #include "numerics/constants.hpp"
@@ -16,6 +19,7 @@ namespace {
 using numerics::eps;
 using numerics::inf;
 using numerics::nan;
+using numerics::smallest_normal;
 
 // The first step's widest offset as a fraction of x's scale: large steps
 // let the extrapolation reach high order before rounding grows.
@@ -106,6 +110,9 @@ struct Cell {
     double value;
     double spread;  // Ridders' error: the larger difference from its two parents
     double noise;   // rounding carried from f's values, one unit in the last place each
+    // What an absolute error of 1 in each of f's values makes of the entry:
+    // the weights' moduli over h^n, carried through the extrapolation.
+    double amplification;
 };
 
 struct Best {
@@ -125,6 +132,35 @@ struct Best {
 };
 
 enum class Stop { floor, budget, exhausted, steps };
+
+double unit_in_last_place(double v) {
+    int exponent = 0;
+    std::frexp(v, &exponent);
+    return std::max(std::ldexp(1.0, exponent - std::numeric_limits<double>::digits), std::numeric_limits<double>::denorm_min());
+}
+
+// The weight of v's lowest set bit.
+double binary_spacing(double v) {
+    int exponent = 0;
+    double mantissa = std::ldexp(std::frexp(std::fabs(v), &exponent), std::numeric_limits<double>::digits);
+    int bits = 0;
+    while (std::fmod(mantissa, 2.0) == 0.0 && bits < std::numeric_limits<double>::digits) {
+        mantissa *= 0.5;
+        ++bits;
+    }
+    return std::ldexp(1.0, exponent - std::numeric_limits<double>::digits + bits);
+}
+
+// The weight of the last digit of v's shortest decimal form that reads back as v.
+double decimal_spacing(double v) {
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific);
+    const std::string_view form(text.data(), static_cast<std::size_t>(written.ptr - text.data()));
+    const std::size_t e = form.find('e');
+    const std::size_t point = form.find('.');
+    const int fraction_digits = point == std::string_view::npos ? 0 : static_cast<int>(e - point - 1);
+    return std::pow(10.0, std::stoi(std::string(form.substr(e + 1))) - fraction_digits);
+}
 
 class Sequence {
 public:
@@ -253,10 +289,17 @@ private:
         double sum = 0.0;
         double magnitude = 0.0;
         std::size_t w = 0;
+        double weights = 0.0;
         const auto add = [&](double value) {
-            const double term = stencil_.weights[w++] * value;
+            const double weight = stencil_.weights[w++];
+            const double term = weight * value;
             sum += term;
-            magnitude += std::fabs(term);
+            // A value below the normal range is rounded to a fixed spacing,
+            // not relative to itself: a unit of the smallest normal's last
+            // place, which the division by h^n can make large (order 0 has
+            // none, and its exact zeros stay exact).
+            magnitude += std::fabs(term) + (n_ > 0 ? std::fabs(weight) * smallest_normal : 0.0);
+            weights += std::fabs(weight);
             return std::isfinite(value);
         };
         bool finite = !stencil_.center || add(center_);
@@ -270,23 +313,115 @@ private:
         const int scale = -n_ * (top - static_cast<int>(k));
         const double value = std::ldexp(sum, scale);
         if (!finite || !std::isfinite(value)) {
-            return {nan, inf, inf};
+            return {nan, inf, inf, inf};
         }
-        return {value, inf, eps * (std::ldexp(magnitude, scale) + std::fabs(value))};
+        return {value, inf, eps * (std::ldexp(magnitude, scale) + std::fabs(value)), std::ldexp(weights, scale)};
     }
 
     Outcome sequence(int top, bool may_widen) {
-        const Best before = best_;
+        before_ = best_;
         const Outcome outcome = walk(top, may_widen);
-        rescore(before);
+        rescore();
         return outcome;
+    }
+
+    // The spacing of f's values where they are quantised (float32 results,
+    // values rounded to some decimals), else about a unit in their last
+    // place: the finest that any value of the sequence shows, in binary (its
+    // lowest set bit) or in decimal (the last digit of its shortest form).
+    // Values met more than once (a constant f, or an even one about x) say
+    // nothing.
+    double quantum() {
+        // Most functions give a value that is fine in both forms at once, and
+        // one such value settles the sequence: each value is looked at once.
+        for (; values_checked_ < level_values_.size() && !fine_value_seen_; ++values_checked_) {
+            const double v = level_values_[values_checked_];
+            fine_value_seen_ = v != 0.0 && std::isfinite(v) &&
+                               std::max(binary_spacing(v), decimal_spacing(v)) < 16.0 * unit_in_last_place(v);
+        }
+        if (fine_value_seen_) {
+            return 0.0;
+        }
+        // Few digits alone are no sign: a polynomial at x and steps of few
+        // digits has exact values of few digits, but more at each finer step,
+        // while quantised values have all theirs from the start. A form
+        // counts only where the first two steps' values already need as many
+        // digits in it as any later one, over three steps or more.
+        std::vector<double> first;
+        std::vector<double> later;
+        for (std::size_t level = 0; level < levels_done_; ++level) {
+            for (int side = 0; side < stencil_.sides; ++side) {
+                const double v = level_values_[2 * level + static_cast<std::size_t>(side)];
+                (level < 2 ? first : later).push_back(v);
+            }
+        }
+        if (stencil_.center && center_done_) {
+            later.push_back(center_);
+        }
+        const auto digits = [](const std::vector<double>& values, auto spacing) {
+            double most = 0.0;  // the most digits, as value's last place over spacing
+            for (const double v : values) {
+                if (v != 0.0 && std::isfinite(v)) {
+                    most = std::max(most, unit_in_last_place(v) / spacing(v));
+                }
+            }
+            return most;
+        };
+        // And the values have digits enough for a format (10 bits, as a
+        // float16's; 5 decimals): exact values of a linear f at x and steps
+        // of few digits have few and keep them over the first steps.
+        const auto saturated = [&](auto spacing, double fewest) {
+            const double most = digits(later, spacing);
+            return levels_done_ >= 3 && digits(first, spacing) >= most && most >= fewest;
+        };
+        const bool binary = saturated(binary_spacing, std::ldexp(1.0, 10 - std::numeric_limits<double>::digits));
+        const bool decimal = saturated(decimal_spacing, 1e4 * eps);
+        std::vector<double> values = first;
+        values.insert(values.end(), later.begin(), later.end());
+        std::sort(values.begin(), values.end());
+        double finest = inf;
+        double coarsest_in_units = inf;  // the least spacing in units of a value's last place
+        int seen = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double v = values[i];
+            const bool repeated = (i > 0 && values[i - 1] == v) || (i + 1 < values.size() && values[i + 1] == v);
+            if (!repeated && v != 0.0 && std::isfinite(v)) {
+                const double spacing = std::max(binary ? binary_spacing(v) : 0.0, decimal ? decimal_spacing(v) : 0.0);
+                finest = std::min(finest, spacing);
+                coarsest_in_units = std::min(coarsest_in_units, spacing / unit_in_last_place(v));
+                ++seen;
+            }
+        }
+        // A few doubles in ten have a decimal form shorter than 16 digits:
+        // four values or more, so that one shows the finest spacing; and only
+        // spacings well above every value's own rounding add to the noise.
+        return seen >= 4 && coarsest_in_units >= 16.0 ? finest : 0.0;
+    }
+
+    // Every entry of the current table scored again, its rounding taken
+    // `ratio` times and the quantisation of f's values added.
+    void score(double ratio) {
+        best_ = before_;
+        for (std::size_t k = first_candidate_row(); k < rows_; ++k) {
+            for (std::size_t j = 1; j < width(k); ++j) {
+                const Cell& cell = cells(k)[j];
+                const double error = cell.spread + 2.0 * (ratio * cell.noise + resolution_ * cell.amplification);
+                if (best_.worse_than(cell.value, error)) {
+                    best_ = {cell.value, error};
+                    best_row_ = k;
+                }
+            }
+        }
     }
 
     // Halves the step from 2^top until a stop; every entry goes into table_.
     Outcome walk(int top, bool may_widen) {
+        top_ = top;
         levels_done_ = 0;
         center_done_ = false;
         level_values_.clear();
+        values_checked_ = 0;
+        fine_value_seen_ = false;
         table_.clear();
         rows_ = 0;
         best_row_ = 0;
@@ -296,9 +431,15 @@ private:
             if (k > 0 && !usable_step(std::ldexp(1.0, step))) {
                 return {Stop::steps, no_failure};
             }
-            if (levels_done_ < k + static_cast<std::size_t>(stencil_.magnitudes)
-                && !evaluate(top, k, options_.steps_per_batch)) {
-                return {Stop::budget, no_failure};
+            if (levels_done_ < k + static_cast<std::size_t>(stencil_.magnitudes)) {
+                if (!evaluate(top, k, options_.steps_per_batch)) {
+                    return {Stop::budget, no_failure};
+                }
+                const double resolution = 0.5 * quantum();
+                if (resolution != resolution_) {
+                    resolution_ = resolution;
+                    score(1.0);
+                }
             }
             const Cell basic = quotient(top, k);
             if (std::isnan(basic.value)) {
@@ -320,10 +461,12 @@ private:
                     const Cell& coarser = previous[j - 1];
                     const double value = numerics::richardson_step(finer.value, coarser.value, q);
                     const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
+                    const double amplification = finer.amplification * (1.0 + 1.0 / q) + coarser.amplification / q;
                     const double spread = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value));
-                    row[j] = {value, spread, noise};
-                    if (k >= first_candidate_row() && best_.worse_than(value, spread + 2.0 * noise)) {
-                        best_ = {value, spread + 2.0 * noise};
+                    row[j] = {value, spread, noise, amplification};
+                    const double error = spread + 2.0 * (noise + resolution_ * amplification);
+                    if (k >= first_candidate_row() && best_.worse_than(value, error)) {
+                        best_ = {value, error};
                         best_row_ = k;
                         improved = true;
                     }
@@ -332,7 +475,7 @@ private:
             failing = improved || k < 2 || implied_noise(k) > noisiest ? 0 : failing + 1;
             // The next step's rounding alone outgrows the best estimate, and, while
             // no estimate has settled, the quotient itself.
-            const double next_noise = std::ldexp(basic.noise, n_);
+            const double next_noise = std::ldexp(basic.noise + resolution_ * basic.amplification, n_);
             if (next_noise >= (best_.settled_estimate() ? best_.error : std::max(best_.error, std::fabs(basic.value)))) {
                 return {Stop::floor, no_failure};
             }
@@ -358,7 +501,7 @@ private:
     // are f's noise, not truncation, and measure it. Where that noise is
     // above f's rounding, the entries are scored again with it, so that the
     // winner and its error account for the noise actually seen.
-    void rescore(const Best& before) {
+    void rescore() {
         double ratio = 1.0;
         for (std::size_t k = best_row_ + 1; k < rows_; ++k) {
             const double row_ratio = implied_noise(k) / eps;
@@ -366,19 +509,70 @@ private:
                 ratio = std::max(ratio, row_ratio);
             }
         }
-        if (ratio <= 1.0) {
-            return;
+        if (ratio > 1.0) {
+            score(ratio);
         }
-        best_ = before;
-        for (std::size_t k = first_candidate_row(); k < rows_; ++k) {
-            for (std::size_t j = 1; j < width(k); ++j) {
-                const Cell& cell = cells(k)[j];
-                const double error = cell.spread + 2.0 * ratio * cell.noise;
-                if (best_.worse_than(cell.value, error)) {
-                    best_ = {cell.value, error};
-                }
+    }
+
+    // For a central stencil, the gap between the one-sided quotients of
+    // order n from either side, at the finest steps where it stands well
+    // above their rounding, when it does not shrink with the step: the n-th
+    // derivative jumps at x (max(0, x)^2 at 0 for n = 2), where the central
+    // quotients give the mean of the two sides. A smooth f's gap halves with
+    // the step, the one-sided quotients being first order. 0 otherwise. The
+    // one-sided stencils are x (for even n) and x +- 2^j h, all on the
+    // central walk's points, so the check costs no evaluation.
+    double one_sided_gap() const {
+        if (stencil_.sides != 2) {
+            return 0.0;
+        }
+        std::vector<double> right;
+        std::vector<double> left;
+        if (stencil_.center) {
+            right.push_back(0.0);
+            left.push_back(0.0);
+        }
+        const std::size_t reach = static_cast<std::size_t>(stencil_.center ? n_ : n_ + 1);
+        for (std::size_t j = 0; j < reach; ++j) {
+            right.push_back(std::ldexp(1.0, static_cast<int>(j)));
+            left.push_back(-std::ldexp(1.0, static_cast<int>(j)));
+        }
+        const std::vector<double> right_weights = finite_difference_weights(right, 0.0, n_);
+        const std::vector<double> left_weights = finite_difference_weights(left, 0.0, n_);
+        std::vector<double> clean;  // finest first
+        for (std::size_t level = levels_done_; level-- > reach - 1 && clean.size() < 3;) {
+            double difference = 0.0;
+            double magnitude = 0.0;
+            double weights = 0.0;
+            std::size_t w = 0;
+            const auto add = [&](double right_value, double left_value) {
+                difference += right_weights[w] * right_value - left_weights[w] * left_value;
+                magnitude += std::fabs(right_weights[w] * right_value) + std::fabs(left_weights[w] * left_value);
+                weights += std::fabs(right_weights[w]) + std::fabs(left_weights[w]);
+                ++w;
+            };
+            if (stencil_.center) {
+                add(center_, center_);
+            }
+            for (std::size_t j = 0; j < reach; ++j) {
+                add(level_values_[2 * (level - j)], level_values_[2 * (level - j) + 1]);
+            }
+            const int scale = -n_ * (top_ + stencil_.magnitudes - 1 - static_cast<int>(level));
+            const double gap = std::fabs(std::ldexp(difference, scale));
+            const double rounding = std::ldexp(eps * magnitude + resolution_ * weights, scale);
+            if (std::isfinite(gap) && gap > 1000.0 * rounding) {
+                clean.push_back(gap);
             }
         }
+        if (clean.size() < 2) {
+            return 0.0;
+        }
+        for (std::size_t i = 1; i < clean.size(); ++i) {
+            if (clean[i - 1] < 0.7 * clean[i]) {
+                return 0.0;
+            }
+        }
+        return clean[0];
     }
 
     Estimate result(Stop stop) const {
@@ -390,6 +584,8 @@ private:
                                                      : Shortfall::divergence;
             return estimate;
         }
+        const double gap = one_sided_gap();
+        estimate.error = std::max(estimate.error, 0.5 * gap);
         if (stop == Stop::steps) {
             // Extrapolation that never reached the noise floor has not converged
             // and its spreads understate the error: it is at least as far off
@@ -401,7 +597,7 @@ private:
         }
         if (stop == Stop::budget) {
             estimate.shortfall = Shortfall::budget;
-        } else if (stop == Stop::steps || estimate.error > std::fabs(estimate.value)) {
+        } else if (stop == Stop::steps || gap > 0.0 || estimate.error > std::fabs(estimate.value)) {
             estimate.shortfall = Shortfall::divergence;
         } else {
             estimate.shortfall = Shortfall::roundoff;
@@ -425,6 +621,11 @@ private:
     bool saw_non_finite_ = false;
     double last_basic_ = nan;
     Best best_;
+    Best before_;  // the best of earlier sequences
+    double resolution_ = 0.0;  // half the spacing of quantised values of f, else 0
+    int top_ = 0;              // the current sequence's first step exponent
+    std::size_t values_checked_ = 0;  // level values quantum() has looked at
+    bool fine_value_seen_ = false;    // one of them was fine in both forms
     // The current sequence's table, row k at k * (columns + 1), width(k) cells.
     std::vector<Cell> table_;
     std::size_t rows_ = 0;

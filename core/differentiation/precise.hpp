@@ -32,10 +32,18 @@
 // The error estimate of an entry is Ridders': the larger of its
 // differences from the two entries it was extrapolated from, plus twice
 // the rounding error that the table carries over from f's values (one unit
-// in the last place of each value, or the noise that the table shows when
+// in the last place of each value, a unit of the smallest normal's last
+// place for values that underflow, or the noise that the table shows when
 // it is larger: steps after the best one that fail to improve on it are
 // dominated by f's noise, and their differences measure it; the table is
-// then scored again with that noise). The winner is the entry with the
+// then scored again with that noise). Quantised values (float32 results,
+// values rounded to some decimals) agree exactly at small steps, where
+// their quotients are multiples of the spacing over h^n, and show no noise:
+// where every value's binary or shortest decimal form is coarser than 16
+// units in its last place, with digits enough for a format (10 bits, 5
+// decimals) that the first two steps' values already use (exact values of
+// a polynomial at dyadic x and steps gain digits as the steps shrink), half
+// the finest such spacing is each value's rounding. The winner is the entry with the
 // smallest estimate among those that have settled (three digits or more),
 // if any. The estimate bounds the true error once the extrapolation has
 // entered its asymptotic range, which it normally has by the time the
@@ -53,7 +61,13 @@
 // (60 halvings, or steps near x's last place) mean the extrapolation did
 // not converge: an infinite derivative, or a one-sided expansion in
 // fractional powers (sqrt's at 0); the error then is at least the distance
-// to the finest quotient. Falling short of rtol is reported as a shortfall:
+// to the finest quotient. Central quotients give the mean of the two sides
+// where the n-th derivative jumps at x (max(0, x)^2 at 0 for n = 2), and
+// agree exactly: the one-sided quotients of order n on the same points are
+// compared, and a gap between them that does not shrink with the step makes
+// the error at least half of it, with a divergence shortfall. It needs two
+// steps whose gap stands above rounding: a jump at order 3 or more whose
+// central quotients agree exactly within four steps goes unseen. Falling short of rtol is reported as a shortfall:
 // roundoff (the noise floor came first), divergence (nothing settled, or
 // the steps ran out: a jump, a pole, a kink, an infinite derivative),
 // not_a_number (no step gave finite values), budget.

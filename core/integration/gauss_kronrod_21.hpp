@@ -42,4 +42,19 @@ inline constexpr double gauss_weights[5] = {
     0.295524224714752870173893,
 };
 
+// Weights of f(x) - f(-x) at nodes[0..9] in an odd null rule exact to degree 18,
+// scaled to the norm of the Kronrod-minus-Gauss weights.
+inline constexpr double odd_null_weights[10] = {
+    -0.02329651800867177525658706,
+    0.06647125601476567995780684,
+    -0.1019017774470523039600091,
+    0.1287903651483430624052644,
+    -0.1454830665824384671692696,
+    0.1491178078814426443654553,
+    -0.1390446000364115316079888,
+    0.1166773573995143830233714,
+    -0.08409625908638286051850082,
+    0.04401948232611067523908071,
+};
+
 }  // namespace orvane::PreciseIntegration::gauss_kronrod_21

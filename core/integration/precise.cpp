@@ -24,6 +24,11 @@ using numerics::nan;
 using numerics::smallest_normal;
 using namespace detail;
 
+// While f has been 0 at every node, the pieces are bisected this many times
+// before the zeros are believed: mass between the first nodes (not a peak
+// narrower than a hundredth of the piece) is then found.
+constexpr std::size_t explored_depth = 3;
+
 // An interval to evaluate: [lo, hi] in the parameter of a piece.
 struct Span {
     std::size_t piece;
@@ -84,6 +89,11 @@ private:
     // The phases of run().
     // Applies the rule once on every piece; false when f's values stop the walk there.
     bool first_pass();
+    // Measures the pieces too narrow for distinct nodes at their midpoints.
+    void measure_narrow(const std::vector<std::size_t>& narrow);
+    // Whether f has been 0 at every node so far, with intervals left that
+    // are shallower than explored_depth.
+    bool unexplored() const { return magnitude_ == 0.0 && largest(explored_depth - 1).has_value(); }
     enum class Bisection { done, skipped, stopped };
     // Bisects the interval with the largest error among those the walk is
     // refining (`parent` receives it); the halves are then fresh_[0] and [1].
@@ -95,6 +105,17 @@ private:
     bool extrapolate();
     // The estimate from the sum or the extrapolated value, with the shortfall.
     Estimate finish();
+    // Whether the walk ended by rounding at a point whose mass does not
+    // shrink as it closes in: over the five halvings before the last, the
+    // intervals there hold as much as over the five before them. An
+    // integrable singularity's mass falls by a fixed factor a halving, a
+    // logarithmic divergence's (1/x at 0) stays.
+    bool diverges_at_a_point() const;
+    // The mass over the last ten halvings at the far end of an infinite
+    // piece refined past x = 1e300, where the next nodes would overflow:
+    // a sign of mass beyond the largest double that no sample can show; 0
+    // if no piece was refined so far.
+    double mass_beyond_the_doubles() const;
 
     const BatchFunction& f_;
     std::vector<Piece> pieces_;
@@ -109,6 +130,7 @@ private:
     std::int64_t evaluations_ = 0;
     Shortfall stop_ = Shortfall::none;
     int distrusted_ = 0;  // intervals whose error distrust() set
+    bool unresolved_ = false;  // a piece was too narrow for the rule
     std::int64_t bisections_ = 0;
     // When to look next for a tail that oscillates (precise_oscillation.hpp).
     std::int64_t oscillation_check_ = 20'000;
@@ -225,22 +247,77 @@ std::optional<std::size_t> Integrator::largest(std::size_t depth) const {
 }
 
 bool Integrator::first_pass() {
+    std::vector<std::size_t> narrow;
     for (std::size_t p = 0; p < pieces_.size(); ++p) {
         const bool finite = pieces_[p].map == Map::identity;
-        // A piece too narrow for distinct nodes is left out: its integral is rounding.
-        stage({p, finite ? pieces_[p].a : 0.0, finite ? pieces_[p].b : 1.0, 0});
+        if (!stage({p, finite ? pieces_[p].a : 0.0, finite ? pieces_[p].b : 1.0, 0})) {
+            narrow.push_back(p);
+        }
     }
-    evaluate_staged();
+    if (!staged_.empty()) {
+        evaluate_staged();
+    }
     for (const Interval& whole : fresh_) {
         add(whole, static_cast<std::uint32_t>(pool_.size()));
     }
     unsplit_ = levels_.empty() ? 0 : levels_.front().size();
+    measure_narrow(narrow);
     return stop_ == Shortfall::none;
 }
 
+void Integrator::measure_narrow(const std::vector<std::size_t>& narrow) {
+    // Such a piece holds a handful of doubles at most: one sample at its
+    // midpoint gives a value whose error is taken as the whole of it, outside
+    // the walk's sums so that no refinement is spent on it, and the result is
+    // marked short of its tolerance. Where no double lies inside, nothing is known.
+    std::vector<double> t;
+    std::vector<double> x;
+    std::vector<std::size_t> sampled;
+    for (const std::size_t p : narrow) {
+        const Piece& piece = pieces_[p];
+        const double lo = piece.map == Map::identity ? piece.a : 0.0;
+        const double hi = piece.map == Map::identity ? piece.b : 1.0;
+        Interval interval;
+        interval.lo = lo;
+        interval.hi = hi;
+        interval.piece = p;
+        interval.error = inf;
+        const double mid = 0.5 * lo + 0.5 * hi;
+        const double point = piece.x(mid);
+        if (point > piece.a && point < piece.b && std::isfinite(point)) {
+            t.push_back(mid);
+            x.push_back(point);
+            sampled.push_back(pool_.size());
+        }
+        pool_.push_back(interval);
+        unresolved_ = true;
+    }
+    if (x.empty()) {
+        return;
+    }
+    std::vector<double> values(x.size());
+    f_(x.data(), values.data(), x.size());
+    evaluations_ += static_cast<std::int64_t>(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (std::isnan(values[i])) {
+            stop_ = Shortfall::not_a_number;
+        } else if (std::isinf(values[i]) && stop_ == Shortfall::none) {
+            stop_ = Shortfall::divergence;
+        }
+        Interval& interval = pool_[sampled[i]];
+        interval.value = pieces_[interval.piece].integrand(values[i], t[i]) * (interval.hi - interval.lo);
+        interval.magnitude = std::fabs(interval.value);
+        interval.error = interval.magnitude;
+        area_ += interval.value;
+        magnitude_ += interval.magnitude;
+    }
+}
+
 Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
-    std::optional<std::size_t> level =
-        largest(unsplit_ > 0 ? 0 : extrapolation_.active ? extrapolation_.large_depth : levels_.size());
+    std::optional<std::size_t> level = largest(unsplit_ > 0        ? 0
+                                               : unexplored()      ? explored_depth - 1
+                                               : extrapolation_.active ? extrapolation_.large_depth
+                                                                       : levels_.size());
     if (!level) {
         level = largest(levels_.size());
     }
@@ -362,7 +439,7 @@ Estimate Integrator::run() {
     extrapolation_.table.add(area_);
     extrapolation_.value = area_;
     extrapolation_.tolerance = tolerance(area_);
-    while (unsplit_ > 0 || error_sum_ > tolerance(area_)) {
+    while (unsplit_ > 0 || unexplored() || error_sum_ > tolerance(area_)) {
         Interval parent;
         const Bisection bisection = bisect_largest(parent);
         if (bisection == Bisection::skipped) {
@@ -376,6 +453,9 @@ Estimate Integrator::run() {
                 extrapolation_.table.add(area_);
             }
             continue;
+        }
+        if (magnitude_ == 0.0) {
+            continue;  // only zeros so far: neither rounding nor a limit to see
         }
         if (rounding_stops(parent)) {
             break;
@@ -397,6 +477,58 @@ Estimate Integrator::run() {
     return finish();
 }
 
+bool Integrator::diverges_at_a_point() const {
+    std::vector<double> mass;
+    std::vector<int> count;
+    for (const Interval& interval : pool_) {
+        if (mass.size() <= interval.depth) {
+            mass.resize(interval.depth + 1, 0.0);
+            count.resize(interval.depth + 1, 0);
+        }
+        mass[interval.depth] += std::fabs(interval.value);
+        ++count[interval.depth];
+    }
+    if (mass.size() < 20) {
+        return false;
+    }
+    // The deepest level holds what is left at the point itself: it is left out.
+    double recent = 0.0;
+    double before = 0.0;
+    for (std::size_t d = mass.size() - 11; d + 1 < mass.size(); ++d) {
+        if (count[d] > 2) {
+            return false;  // not one point: the refinement is spread out
+        }
+        (d + 6 >= mass.size() ? recent : before) += mass[d];
+    }
+    return before > 0.0 && recent >= 0.9 * before;
+}
+
+double Integrator::mass_beyond_the_doubles() const {
+    constexpr double far = 1e300;
+    double total = 0.0;
+    for (std::size_t p = 0; p < pieces_.size(); ++p) {
+        if (pieces_[p].map == Map::identity) {
+            continue;
+        }
+        double end = inf;  // the width in t of the interval at the far end
+        for (const Interval& interval : pool_) {
+            if (interval.piece == p && interval.lo == 0.0) {
+                end = std::min(end, interval.hi);
+            }
+        }
+        if (!(std::fabs(pieces_[p].x(nodes_on(0.0, end)[0])) > far)) {
+            continue;
+        }
+        // f itself often underflows out there: the last ten halvings show the mass.
+        for (const Interval& interval : pool_) {
+            if (interval.piece == p && interval.hi <= 1024.0 * end) {
+                total += std::fabs(interval.value);
+            }
+        }
+    }
+    return total;
+}
+
 Estimate Integrator::finish() {
     // The sum again from its terms, free of the updates' rounding.
     area_ = 0.0;
@@ -407,6 +539,16 @@ Estimate Integrator::finish() {
     }
     if (stop_ == Shortfall::not_a_number) {
         return {nan, inf, evaluations_, stop_};
+    }
+    if (unresolved_ && stop_ == Shortfall::none) {
+        stop_ = Shortfall::resolution;
+    }
+    if (stop_ == Shortfall::roundoff && diverges_at_a_point()) {
+        stop_ = Shortfall::divergence;
+    }
+    const double beyond = mass_beyond_the_doubles();
+    if (beyond > 0.0 && stop_ == Shortfall::none) {
+        stop_ = Shortfall::resolution;
     }
 
     const Extrapolation& x = extrapolation_;
@@ -446,7 +588,7 @@ Estimate Integrator::finish() {
     if (stop_ == Shortfall::none && error > tolerance(value)) {
         stop_ = Shortfall::roundoff;
     }
-    return {value, error, evaluations_, stop_};
+    return {value, error + beyond, evaluations_, stop_};
 }
 
 }  // namespace

@@ -22,11 +22,13 @@
 // largest error estimate is bisected, wherever it lies. A half whose samples
 // are all far below the value its parent found at its centre keeps an error
 // of that value's size until it is explored (a peak at a bisection point is
-// straddled by the nodes of both halves). When the error concentrates at a
-// point, the sums of successive levels of refinement there are extrapolated
-// to their limit.
+// straddled by the nodes of both halves). While f has been 0 at every node,
+// the pieces are bisected three times before the zeros are believed (mass
+// between the first nodes). When the error concentrates at a point, the sums
+// of successive levels of refinement there are extrapolated to their limit.
 //
-// The error of an interval is the Gauss-Kronrod difference |K - G| scaled as
+// The error of an interval is the Gauss-Kronrod difference |K - G|, or a
+// tenth of an odd null rule's result where that is larger, scaled as
 // in the book, resasc * min(1, (200 |K - G| / resasc)^p) with resasc the
 // Kronrod integral of |f - mean f|, and never below 50 eps times the
 // integral of |f|. The book takes p = 1.5; here p = 2: the 21-point result is
@@ -36,6 +38,12 @@
 // set of bench/precise_integral_problems.py it bounded the true error on 56
 // of 57 problems while sparing the book's estimate a level of refinement. The
 // extrapolated error is the spread of the last three extrapolated values.
+// |K - G| depends on the sums f(c + u) + f(c - u) alone, and samples
+// antisymmetric about the centre c (floor, frac) make it exactly 0; the odd
+// null rule, which vanishes on polynomials of degree 18 and less, reads the
+// differences (J. Berntsen, T. O. Espelid and T. Sorevik, 1991, "Error
+// estimation in automatic quadrature routines", ACM TOMS 17, combine null
+// rules of both parities for this reason).
 // The total meets the tolerance when it is at most max(atol, rtol |I|), or
 // within rounding of the integral of |f| (so that cancellation cannot make a
 // tolerance unreachable).
@@ -47,8 +55,13 @@
 // that become too small to hold distinct nodes before the error settles, or
 // halves that keep agreeing with their parents at an error already small
 // (roundoff), on integrals that diverge or values that are infinite
-// (divergence), when max_evaluations is spent (budget), and on a NaN from f,
-// which stops the work at once.
+// (divergence; a roundoff stop at a point whose mass stays the same over the
+// last halvings, as 1/x at 0, is divergence too), when max_evaluations is
+// spent (budget), and on a NaN from f, which stops the work at once. A piece
+// too narrow for distinct nodes (1 on [1e15, 1e15 + 1]) gets one sample at
+// its midpoint with an error of its whole value, and an infinite piece
+// refined past x = 1e300 at its far end holds mass that no double can
+// reach (1/(x log^2 x) on [e, inf)): both fall short (resolution).
 namespace orvane::PreciseIntegration {
 
 struct Options {

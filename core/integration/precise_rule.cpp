@@ -11,6 +11,11 @@ namespace orvane::PreciseIntegration::detail {
 using numerics::eps;
 using numerics::smallest_normal;
 
+// The share of the odd null rule in the error (Berntsen, Espelid and
+// Sorevik, 1991, "Error estimation in automatic quadrature routines", ACM
+// TOMS 17, use null rules of both parities for the same reason).
+constexpr double odd_share = 0.1;
+
 std::array<double, rule_size> nodes_on(double lo, double hi) {
     namespace gk = gauss_kronrod_21;
     const double centre = 0.5 * lo + 0.5 * hi;
@@ -30,8 +35,10 @@ Interval apply_rule(double lo, double hi, const double* g) {
     double kronrod = gk::kronrod_weights[10] * g[10];
     double gauss = 0.0;
     double absolute = gk::kronrod_weights[10] * std::fabs(g[10]);
+    double odd = 0.0;
     for (std::size_t k = 0; k < 10; ++k) {
         const double pair = g[k] + g[rule_size - 1 - k];
+        odd += gk::odd_null_weights[k] * (g[rule_size - 1 - k] - g[k]);
         kronrod += gk::kronrod_weights[k] * pair;
         absolute += gk::kronrod_weights[k] * (std::fabs(g[k]) + std::fabs(g[rule_size - 1 - k]));
         if (k % 2 == 1) {
@@ -53,7 +60,11 @@ Interval apply_rule(double lo, double hi, const double* g) {
     result.value = kronrod * half;
     result.magnitude = absolute * half;
     deviation *= half;
-    double error = std::fabs((kronrod - gauss) * half);
+    // |K - G| sees only the sums f(c + u) + f(c - u): samples antisymmetric
+    // about the centre (a staircase) make it exactly 0 at any error. The odd
+    // null rule sees the differences; a tenth of it changes nothing where
+    // |K - G| measures the error, and only ends such accidents.
+    double error = std::max(std::fabs(kronrod - gauss), odd_share * std::fabs(odd)) * half;
     if (deviation != 0.0 && error != 0.0) {
         const double scaled = 200.0 * error / deviation;
         error = deviation * std::min(1.0, scaled * scaled);

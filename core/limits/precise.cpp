@@ -93,18 +93,21 @@ int divergence(const std::vector<double>& g, std::size_t window) {
                : 0;
 }
 
-// Samples that oscillate (three sign changes among the last 16 steps)
-// without the spread of the last 8 shrinking below a quarter of the 8
-// before.
-bool oscillates(const std::vector<double>& g) {
-    const std::size_t n = g.size();
-    if (n < oscillation_samples) {
-        return false;
+// The spread of the 8 samples up to g[end] where they oscillate: three
+// changes of direction among the 16 steps up to it (equal samples, as a
+// piecewise constant f gives, neither change nor keep it), and a spread not
+// below a quarter of the 8 samples' before; 0 otherwise.
+double oscillation(const std::vector<double>& g, std::size_t end) {
+    if (end < 16) {
+        return 0.0;
     }
     int changes = 0;
-    for (std::size_t i = n - 15; i < n; ++i) {
-        if (sign_of(g[i] - g[i - 1]) * sign_of(g[i - 1] - g[i - 2]) < 0) {
-            ++changes;
+    int previous = 0;
+    for (std::size_t i = end - 15; i <= end; ++i) {
+        const int direction = sign_of(g[i] - g[i - 1]);
+        if (direction != 0) {
+            changes += previous != 0 && direction != previous ? 1 : 0;
+            previous = direction;
         }
     }
     const auto spread = [&g](std::size_t first) {
@@ -112,7 +115,12 @@ bool oscillates(const std::vector<double>& g) {
                                                      g.begin() + static_cast<std::ptrdiff_t>(first + 8));
         return *high - *low;
     };
-    return changes >= 3 && spread(n - 8) >= 0.25 * spread(n - 16);
+    const double recent = spread(end - 7);
+    return changes >= 3 && recent >= 0.25 * spread(end - 15) ? recent : 0.0;
+}
+
+bool oscillates(const std::vector<double>& g) {
+    return g.size() >= oscillation_samples && oscillation(g, g.size() - 1) > 0.0;
 }
 
 enum class Ending { none, budget, closest, undefined, overflow, stagnation, verdict };
@@ -144,6 +152,7 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
     tolerance = 0.0;
     int diverges = 0;
     bool oscillating = false;
+    bool swings = false;  // the best cell's error is the spread of an oscillation
 
     while (ending == Ending::none) {
         const std::size_t want = std::min<std::size_t>(std::max(g.empty() ? first_batch : g.size() / 4, std::size_t{4}),
@@ -193,6 +202,11 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
         }
 
         best = best_cell(h, g);
+        // Samples that oscillate where the best cell ends (1 + 1e-9 sin(1/t)) are as uncertain
+        // as their spread, however closely some cell fits them by chance.
+        const double swing = oscillation(g, best.end);
+        swings = swing > best.error;
+        best.error = std::max(best.error, swing);
         tolerance = rtol * std::max(std::fabs(best.value), largest_magnitude(g, 0, best.end));
         // A firm estimate gives way only to steady growth entirely after it (exp(x)/x^100 falls
         // towards 0 up to x = 100), never to the noise of cancellation.
@@ -251,7 +265,9 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
         return finite(g.back(), inf, evaluations, ending == Ending::budget ? Shortfall::budget : Shortfall::divergence);
     }
     Shortfall shortfall = Shortfall::divergence;
-    if (ending == Ending::stagnation || g.size() - 1 - best.end >= 4) {
+    if (swings) {
+        shortfall = Shortfall::divergence;
+    } else if (ending == Ending::stagnation || g.size() - 1 - best.end >= 4) {
         shortfall = Shortfall::roundoff;
     } else if (ending == Ending::budget) {
         shortfall = Shortfall::budget;
@@ -272,6 +288,7 @@ Shortfall worse(Shortfall a, Shortfall b) {
         case Shortfall::none:
             return 0;
         case Shortfall::roundoff:
+        case Shortfall::resolution:
             return 1;
         case Shortfall::budget:
             return 2;

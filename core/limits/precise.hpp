@@ -38,8 +38,17 @@
 // C(k-1, m) to C(k-2, m), and never below the rounding of the samples it
 // uses. The samples themselves are a last estimate (the last, with the
 // spread of the last four as its error, where the steps do not grow) for
-// values squeezed towards their limit that no expansion fits (t sin(1/t)).
-// The cell with the smallest error is the side's value.
+// values squeezed towards their limit that no expansion fits (t sin(1/t)),
+// and the middle of the last 8 samples within half their range, for
+// samples scattered by noise or a small oscillation. A run of equal samples
+// is a limit only where the walk settled into it (exp(-x) underflowing to
+// 0) or, from the walk's start, after 16 of them (tanh(t / 1e-4) is exactly
+// 1 down to t = 0.002); after a jump (a difference quotient whose offset
+// rounds away reads exact zeros) it is as far off as the jump. Where the
+// samples up to a cell oscillate (as below), its error is at least their
+// spread, however closely it fits them by chance (1 + 1e-9 sin(1/t)); such
+// a value falls short with divergence. The cell with the smallest error is
+// the side's value.
 //
 // Cancellation in f (values that lose digits as h shrinks) makes the cells
 // that use the noisy samples disagree, so their errors grow: the best cell
@@ -65,7 +74,8 @@
 // have no limit.
 //
 // Non-existence. A side whose samples oscillate (three or more sign changes
-// among its last 16 differences) with a spread over its last 8 samples not
+// among its last 16 nonzero differences, so that repeated values such as
+// sign(sin(1/t)) gives count neither way) with a spread over its last 8 samples not
 // below a quarter of the 8 before, and that no estimate fits to 1e-4 of its
 // value, has no limit; so does a two-sided limit whose sides disagree by
 // more than twice the sum of their errors and more than the larger side's

@@ -18,6 +18,8 @@ using numerics::nan;
 constexpr std::size_t richardson_orders = 10;
 constexpr std::size_t epsilon_orders = 6;  // columns 2, 4, ..., 12
 constexpr std::size_t levin_orders = 8;
+// Equal samples from the start of the walk make a limit only after this many.
+constexpr std::size_t constant_run = 16;
 
 // A table of estimates C(k, m) from samples k - span(m) .. k; order 0 is the
 // sample itself. Entries a method cannot form are NaN.
@@ -138,9 +140,37 @@ void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
         for (std::size_t i = k - 3; i < k; ++i) {
             spread = std::max(spread, std::fabs(g[i] - g[k]));
         }
-        const double bounded = std::max(spread, 8.0 * eps * largest_magnitude(g, k - 3, k));
+        double bounded = std::max(spread, 8.0 * eps * largest_magnitude(g, k - 3, k));
+        if (spread == 0.0) {
+            // Equal samples are a limit where the walk settled into them
+            // (exp(-x) underflowing to 0) or after a long run of them; after a
+            // jump (a difference quotient whose offset rounds away, reading
+            // exact zeros) they are as far off as the jump, and a short run
+            // from the start (tanh(t / 1e-4) is exactly 1 down to t = 0.002)
+            // proves nothing.
+            std::size_t start = k - 3;
+            while (start > 0 && g[start - 1] == g[k]) {
+                --start;
+            }
+            if (start >= 4 && !settles(g, start - 4, start)) {
+                bounded = std::max(bounded, step(start));
+            } else if (start < 4 && k + 1 - start < constant_run) {
+                continue;
+            }
+        }
         if (bounded < best[k].error) {
             best[k] = {g[k], bounded, k};
+        }
+    }
+    // The middle of the last 8 samples, within half their range: all that
+    // samples scattered by noise (a difference quotient near its rounding)
+    // or by a small oscillation say.
+    for (std::size_t k = 7; k < g.size(); ++k) {
+        const auto [low, high] = std::minmax_element(g.begin() + static_cast<std::ptrdiff_t>(k - 7),
+                                                     g.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        const double bounded = std::max(0.5 * (*high - *low), 8.0 * eps * largest_magnitude(g, k - 7, k));
+        if (*high > *low && bounded < best[k].error) {
+            best[k] = {0.5 * *low + 0.5 * *high, bounded, k};
         }
     }
 }

@@ -85,6 +85,8 @@ void check_arguments(double a, int n, const Options& options) {
 struct Intervals {
     std::vector<Interpolant> found;
     bool budget = false;
+    bool unresolved = false;  // an interval's nodes rounded onto each other
+    bool not_a_number = false;  // f was not finite on an interval
 };
 
 Intervals interpolate_intervals(Sampler& sample, double a) {
@@ -94,6 +96,9 @@ Intervals interpolate_intervals(Sampler& sample, double a) {
     const auto attempt = [&](double r) {
         Interpolant p = interpolate(sample, a, r, last_degree);
         budget = budget || p.outcome == Outcome::budget;
+        // Narrower intervals would only round their nodes together more.
+        intervals.unresolved = intervals.unresolved || p.outcome == Outcome::unresolved;
+        intervals.not_a_number = intervals.not_a_number || p.outcome == Outcome::not_a_number;
         const bool converged = p.outcome == Outcome::converged;
         if (converged || p.outcome == Outcome::slow) {
             found.push_back(std::move(p));
@@ -106,7 +111,7 @@ Intervals interpolate_intervals(Sampler& sample, double a) {
     double good = 0.0;
     double bad = 0.0;
     double r = 0.5 * std::max(1.0, std::abs(a));
-    for (int doublings = 0, halvings = 0; halvings < max_halvings && !budget;) {
+    for (int doublings = 0, halvings = 0; halvings < max_halvings && !budget && !intervals.unresolved;) {
         if (attempt(r)) {
             good = r;
             if (bad > 0.0 || found.back().kept >= wide_enough || doublings == max_doublings) {
@@ -137,7 +142,7 @@ Intervals interpolate_intervals(Sampler& sample, double a) {
     // whose values on the widest interval dwarf its first coefficients.
     if (good > 0.0) {
         double narrower = good;
-        for (int i = 0; i < most_narrower_intervals && !budget; ++i) {
+        for (int i = 0; i < most_narrower_intervals && !budget && !intervals.unresolved; ++i) {
             narrower *= narrowing;
             if (attempt(narrower) && i + 1 >= narrower_intervals && found.back().kept <= short_enough) {
                 break;
@@ -175,7 +180,9 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
         result.coefficients.assign(static_cast<std::size_t>(n), nan);
         result.errors.assign(static_cast<std::size_t>(n), inf);
         result.radius = nan;
-        result.shortfall = budget ? Shortfall::budget : Shortfall::not_a_number;
+        result.shortfall = budget || intervals.not_a_number || !intervals.unresolved
+                               ? (budget ? Shortfall::budget : Shortfall::not_a_number)
+                               : Shortfall::resolution;
         return result;
     }
     const auto all_met = [n, &options](const Coefficients& c) {
@@ -199,10 +206,18 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
     }
     if (!any_converged) {
         result.radius = nan;
+        if (intervals.unresolved) {
+            // Every interval that f's scale needed rounded its nodes: the
+            // wider ones, far from converged, bound nothing.
+            std::fill(best.errors.begin(), best.errors.end(), inf);
+        }
     }
     if (!all_met(best)) {
         // No interval's series settled: f is not analytic at a, or not at a scale tried.
-        result.shortfall = budget ? Shortfall::budget : any_converged ? Shortfall::roundoff : Shortfall::divergence;
+        result.shortfall = budget                 ? Shortfall::budget
+                           : intervals.unresolved ? Shortfall::resolution
+                           : any_converged        ? Shortfall::roundoff
+                                                  : Shortfall::divergence;
     }
     best.values.resize(static_cast<std::size_t>(n));
     best.errors.resize(static_cast<std::size_t>(n));

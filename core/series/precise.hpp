@@ -21,7 +21,8 @@
 // a domain error, bisecting between the two), then narrower ones, at least
 // three and until the interpolant is short. The error of c_k is twice the
 // noise level of the kept Chebyshev coefficients (their computed plateau, or
-// a rounding bound for f's values if larger) times the sum of the moduli of
+// a rounding bound for f's values if larger, which includes the rounding of
+// the nodes to the doubles near a: |f'| times their displacement) times the sum of the moduli of
 // the monomial coefficients of the T_j, over r^k. Alone, this stage leaves
 // c_9 of a function with a singularity at distance 1 with 4 to 6 digits:
 // polynomials only use the ellipse, and rounding of f's values limits what
@@ -65,7 +66,11 @@
 // coefficients of functions with nearby singularities that the rational fit
 // does not capture; with Shortfall::divergence, large errors and a NaN
 // radius when no interval's series settles (f not analytic at a, as |x|
-// about 0).
+// about 0). About a large centre, an interval whose nodes round onto each
+// other, or whose values that rounding moves by a thousandth of their range,
+// is not used and ends the search for narrower ones; the result then falls
+// short with Shortfall::resolution (sin about 1e15, where doubles are 0.125
+// apart).
 namespace orvane::PreciseSeries {
 
 struct Options {

@@ -68,6 +68,12 @@ Interpolant interpolate(Sampler& sample, double a, double r, int degree_cap) {
             p.outcome = Outcome::not_a_number;
             return p;
         }
+        for (int j = 1; j <= degree; ++j) {
+            if (a + r * numerics::chebyshev_point(j, degree) == a + r * numerics::chebyshev_point(j - 1, degree)) {
+                p.outcome = Outcome::unresolved;
+                return p;
+            }
+        }
         if (!sample.afford(points.size())) {
             p.outcome = Outcome::budget;
             return p;
@@ -98,8 +104,33 @@ Interpolant interpolate(Sampler& sample, double a, double r, int degree_cap) {
         for (const double v : values) {
             p.scale = std::max(p.scale, std::abs(v));
         }
-        // The rounding of N + 1 values of size `scale` summed into each b_k.
-        const double rounding = 4.0 * std::sqrt(static_cast<double>(degree)) * eps * p.scale;
+        // The nodes are rounded to the doubles near a: each value is f up to
+        // `offset` away from its node, off by about |f'| offset, |f'| taken
+        // from the values' differences between neighbouring points. Where that
+        // is not small beside the values' range, doubles cannot resolve the
+        // interval.
+        double offset = 0.0;
+        double slope = 0.0;
+        double low = values.front();
+        double high = values.front();
+        for (int j = 0; j <= degree; ++j) {
+            const auto i = static_cast<std::size_t>(j);
+            const double step = r * numerics::chebyshev_point(j, degree);
+            offset = std::max(offset, std::abs((a + step) - a - step));
+            low = std::min(low, values[i]);
+            high = std::max(high, values[i]);
+            if (j > 0) {
+                slope = std::max(slope, std::abs((values[i] - values[i - 1]) / (p.points[i] - p.points[i - 1])));
+            }
+        }
+        const double displaced = 2.0 * offset * slope;
+        if (displaced > 1e-3 * (high - low)) {
+            p.outcome = Outcome::unresolved;
+            return p;
+        }
+        // The rounding of N + 1 values of size `scale` summed into each b_k,
+        // and of the nodes.
+        const double rounding = 4.0 * std::sqrt(static_cast<double>(degree)) * eps * p.scale + displaced;
         p.kept = 0;
         for (int j = degree; j >= 0; --j) {
             if (std::abs(p.chebyshev[static_cast<std::size_t>(j)]) > rounding) {

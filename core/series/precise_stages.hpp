@@ -36,8 +36,10 @@ private:
 };
 
 // How an interpolation ended: coefficients that reached the noise, that did
-// not by the degree cap, f not finite at a node, or the budget spent.
-enum class Outcome { converged, slow, not_a_number, budget };
+// not by the degree cap, f not finite at a node, the budget spent, or nodes
+// that round onto each other (an interval narrow beside the spacing of
+// doubles at a).
+enum class Outcome { converged, slow, not_a_number, budget, unresolved };
 
 // f on [a - r, a + r] as a Chebyshev series sum b_j T_j((x - a) / r).
 struct Interpolant {

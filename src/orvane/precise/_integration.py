@@ -40,22 +40,26 @@ def integral(
     a, b, a breakpoint or an infinite point, and integrable singularities there (log x,
     1/sqrt(x) at 0) need no guard. The first step evaluates each piece whole, left to
     right; then each piece is bisected once (no first samples alone are trusted), and
-    from then on the interval with the largest error estimate is bisected. A bisection
+    from then on the interval with the largest error estimate is bisected (while f has been
+    0 at every node, each piece is first bisected down to eighths). A bisection
     evaluates the 21 nodes of the left half, then of the right half, in increasing t.
     When the error concentrates at a point, the sums of successive levels of refinement
     are extrapolated to their limit with Wynn's epsilon algorithm. The same call
     evaluates the same points in the same order.
 
     ``error`` estimates the absolute error of ``value``. On each interval it is the
-    difference between the 21- and 10-point results, scaled up as in QUADPACK (a bound
+    difference between the 21- and 10-point results (or a tenth of an odd null rule's, which
+    staircases symmetric about the centre cannot fool, where larger), scaled up as in QUADPACK (a bound
     in practice, and a pessimistic one on smooth integrands); after extrapolation it is the
     spread of the last extrapolated values. ``converged`` is true when ``error`` is at
     most ``max(atol, rtol * |value|)``, or at the level of rounding in the integral of
     ``|f|`` (so that cancellation cannot make a tolerance unreachable). Otherwise an
     :class:`AccuracyWarning` says why: ``max_evaluations`` was spent, rounding limits the
     accuracy (including intervals too small to hold distinct nodes), the integral
-    appears to diverge or f returned an infinity, or f returned NaN (which stops the
-    work at once, with a NaN value).
+    appears to diverge or f returned an infinity, doubles cannot resolve the range (a
+    piece narrower than their spacing, sampled once at its midpoint with an error of its
+    whole value, or mass beyond x = 1e300 on an infinite range), or f returned NaN (which
+    stops the work at once, with a NaN value).
 
     No rule that samples f can see a peak narrower than the gaps between its nodes:
     name its location in ``points``. A plain integral over an infinite range whose

@@ -36,6 +36,7 @@ _SHORTFALLS = {
     "divergence": "the values grow without bound or do not settle",
     "nan": "f returned NaN",
     "oscillation": "the tail oscillates without decaying fast: pass period= (f's period) or weight=",
+    "resolution": "doubles cannot resolve the points f would need (they round onto each other or overflow)",
 }
 
 
