@@ -6,8 +6,9 @@ KIND is how f is given: ``python`` (builtins chained without a Python frame, so 
 orvane can notice the signal), ``vectorized`` (NumPy work on each step's array),
 ``compiled`` (a C function that spins, from LIBRARY, built by ``build_spinner``) or
 ``cfunctype`` (the Python kind wrapped in a ctypes callback). Each call of f takes about
-MILLISECONDS (0: as fast as the kind allows). ROUTINE is ``precise`` (orvane.precise.integral)
-or ``fixed`` (the trapezoidal rule of the fixed module).
+MILLISECONDS (0: as fast as the kind allows). ROUTINE is ``precise`` (orvane.precise.integral),
+``fixed`` (the trapezoidal rule of the fixed module) or ``loop`` (a Python for loop over f, the
+interpreter's own latency).
 
 The process prints "ready", then, once interrupted, the CLOCK_MONOTONIC time at which the
 KeyboardInterrupt reached it, which the parent compares with the time it sent the signal.
@@ -106,6 +107,8 @@ def make_f(kind: str, seconds: float, library: str | None):
 def main() -> None:
     kind, milliseconds, routine = sys.argv[1:4]
     library = sys.argv[4] if len(sys.argv) > 4 else None
+    import numpy as np
+
     import _orvane_core as core
     from orvane.precise import integral
 
@@ -116,8 +119,12 @@ def main() -> None:
             # A million pieces: their first step alone is 21 million evaluations.
             pieces = range(1, 1_000_000)
             integral(f, 0.0, 1e6, points=pieces, max_evaluations=2**62, vectorized=kind == "vectorized")
-        else:
+        elif routine == "fixed":
             core.trapezoidal(f, 0.0, 1.0, 2**31 - 1)
+        else:
+            x = np.linspace(0.0, 1.0, 21) if kind == "vectorized" else 0.5
+            while True:
+                f(x)
     except KeyboardInterrupt:
         print(time.monotonic(), flush=True)
         return

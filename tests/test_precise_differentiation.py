@@ -223,3 +223,15 @@ def test_threads_differentiate_a_compiled_callable_at_once():
     for thread in threads:
         thread.join()
     assert all(found[i] == expected for i in range(4))
+
+
+@pytest.mark.parametrize("x", [5e-324, -5e-324, 2.2250738585072014e-308, 1e-320], ids=["min", "-min", "normal", "sub"])
+@pytest.mark.parametrize("n", [1, 2, 3])
+def test_derivative_at_a_subnormal_point_used_to_overflow_a_signed_int(x, n):
+    # The step's unit underflowed to 0, steps halved down to ldexp(1, e) == 0, and
+    # ilogb(0) * -n overflowed an int.
+    expected = [1.0, 0.0, 0.0][n - 1]
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(lambda t: t, x, n)
+    assert abs(result.value - expected) <= max(result.error, 1e-6) or not result.converged

@@ -233,3 +233,13 @@ def test_calling_an_estimate_evaluates_the_polynomial_at_a_float_or_an_array():
     x = np.array([[0.0, 1.0], [2.0, 3.0]])
     np.testing.assert_array_equal(t(x), 1 + 2 * (x - 1) + 3 * (x - 1) ** 2)
     assert taylor(math.sin, 0.0, 12)(0.5) == pytest.approx(math.sin(0.5), rel=1e-12)
+
+
+@pytest.mark.parametrize("f", [math.sin, math.tan, math.atan, math.sinh], ids=["sin", "tan", "atan", "sinh"])
+def test_taylor_of_an_odd_function_used_to_read_before_its_errors(f):
+    # Every other coefficient is zero, so the radius estimate steps by two from index 1: it
+    # looked at index -1 before testing it (a heap overflow under AddressSanitizer).
+    with tolerating_shortfall():
+        result = taylor(f, 0.0)
+    assert all(math.isfinite(c) for c in result.coefficients)
+    assert result.coefficients[1] == pytest.approx(1.0, rel=1e-6)
