@@ -3,9 +3,32 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace orvane::bindings {
+
+namespace {
+
+std::string type_name(py::handle object) {
+    return py::str(py::type::handle_of(object).attr("__name__"));
+}
+
+// ascii() of the object, long enough to recognise the value by; ascii()
+// rather than repr() so that no character can fail to encode.
+std::string short_ascii(py::handle object) {
+    constexpr py::ssize_t longest = 80;
+    const auto text = py::reinterpret_steal<py::str>(PyObject_ASCII(object.ptr()));
+    if (!text) {
+        throw py::error_already_set();
+    }
+    if (py::len(text) <= static_cast<std::size_t>(longest)) {
+        return text;
+    }
+    return std::string(py::str(text[py::slice(0, longest - 3, 1)])) + "...";
+}
+
+}  // namespace
 
 void CompiledBatch::operator()(const double* points, double* values, std::size_t count) const {
     for (std::size_t i = 0; i < count; ++i) {
@@ -39,12 +62,14 @@ void VectorizedBatch::operator()(const double* points, double* values, std::size
         std::fill(values, values + count, std::numeric_limits<double>::quiet_NaN());
         return;
     }
-    const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(result);
-    if (!array) {
+    // Complex values would lose their imaginary parts silently in the cast to double.
+    const auto any_array = py::array::ensure(result);
+    if (!any_array || std::string("biuf").find(any_array.dtype().kind()) == std::string::npos) {
         PyErr_Clear();
         throw py::type_error("a vectorized f must return an array of real numbers, not " +
-                             std::string(py::str(py::type::handle_of(result).attr("__name__"))));
+                             (any_array ? "an array of " + std::string(py::str(any_array.dtype())) : type_name(result)));
     }
+    const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(any_array);
     if (array.ndim() != 1 || static_cast<std::size_t>(array.size()) != count) {
         throw py::value_error("a vectorized f must return an array of the shape of its argument, (" +
                               std::to_string(count) + ",)");
@@ -56,13 +81,14 @@ bool is_domain_error(const py::error_already_set& error) {
     return error.matches(PyExc_ValueError) || error.matches(PyExc_ArithmeticError);
 }
 
-void refuse_not_callable(py::handle f) {
-    throw py::type_error("f must be callable, not " +
-                         std::string(py::str(py::type::handle_of(f).attr("__name__"))));
+
+void throw_type_error_not_callable(py::handle f) {
+    throw py::type_error("f must be callable, not " + type_name(f));
 }
 
-void refuse_result(const py::cast_error& error) {
-    throw py::type_error(std::string("f must return a real number: ") + error.what());
+void throw_type_error_for(const NonRealResult& refused) {
+    throw py::type_error("f must return a real number, not " + type_name(refused.result()) + ": " +
+                         short_ascii(refused.result()));
 }
 
 }  // namespace orvane::bindings

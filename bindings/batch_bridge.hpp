@@ -54,15 +54,17 @@ private:
     DomainErrors domain_errors_;
 };
 
-[[noreturn]] void refuse_not_callable(py::handle f);
-[[noreturn]] void refuse_result(const py::cast_error& error);
+[[noreturn]] void throw_type_error_not_callable(py::handle f);
+// The precise tier's TypeError for a result of f that is no real number,
+// naming what f returned (the fixed module raises the NonRealResult itself).
+[[noreturn]] void throw_type_error_for(const NonRealResult& refused);
 
 // Calls routine(batch) with f made into a BatchFunction, and returns what
 // it returns. f is tested before anything is evaluated.
 template <class Routine>
 auto with_batch_function(const py::object& f, bool vectorized, DomainErrors domain_errors, Routine&& routine) {
     if (PyCallable_Check(f.ptr()) == 0) {
-        refuse_not_callable(f);
+        throw_type_error_not_callable(f);
     }
     if (vectorized) {
         const VectorizedBatch batch(f, domain_errors);
@@ -79,7 +81,7 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
     const PythonCallable callable(f);
     // With DomainErrors::as_nan a result that is not a real number (the complex (-8.0) ** (1/3)
     // gives) is undefined there too; but an f that never returns one is refused.
-    std::optional<py::cast_error> refused;
+    std::optional<NonRealResult> refused;
     bool answered = false;
     const auto pointwise = [&](const double* points, double* values, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -91,11 +93,13 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
                     throw;
                 }
                 values[i] = std::numeric_limits<double>::quiet_NaN();
-            } catch (const py::cast_error& error) {
+            } catch (const NonRealResult& error) {
                 if (domain_errors == DomainErrors::raise) {
                     throw;
                 }
-                refused = refused.value_or(error);
+                if (!refused) {
+                    refused.emplace(error);
+                }
                 values[i] = std::numeric_limits<double>::quiet_NaN();
             }
         }
@@ -103,11 +107,11 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
     try {
         auto result = routine(BatchFunction(pointwise));
         if (refused && !answered) {
-            refuse_result(*refused);
+            throw_type_error_for(*refused);
         }
         return result;
-    } catch (const py::cast_error& error) {
-        refuse_result(error);
+    } catch (const NonRealResult& error) {
+        throw_type_error_for(error);
     }
 }
 

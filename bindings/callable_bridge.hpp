@@ -11,14 +11,39 @@
 
 #include <pybind11/pybind11.h>
 
+#include "interpreter_internals.hpp"
 #include "number_casters.hpp"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
 namespace orvane::bindings {
+
+// A result of f that is no real number, with pybind11's own cast error text:
+// the fixed module raises it as pybind11 does (its contract), and the
+// precise tier says in its own words what f returned.
+class NonRealResult : public pybind11::cast_error {
+public:
+    explicit NonRealResult(pybind11::object result)
+        : pybind11::cast_error(cast_error_text(result)), result_(std::move(result)) {}
+
+    const pybind11::object& result() const { return result_; }
+
+private:
+    static std::string cast_error_text(const pybind11::handle result) {
+        const std::string type(pybind11::str(pybind11::type::handle_of(result)));
+#if defined(PYBIND11_DETAILED_ERROR_MESSAGES)
+        const std::string tail = " to C++ type '" + pybind11::type_id<double>() + "'";
+#else
+        const std::string tail =
+            " to C++ type '?' (#define PYBIND11_DETAILED_ERROR_MESSAGES or compile in debug mode for details)";
+#endif
+        return "Unable to cast Python instance of type " + type + tail;
+    }
+
+    pybind11::object result_;
+};
 
 class PythonCallable {
 public:
@@ -59,7 +84,7 @@ private:
     PyObject* argument_for(double x) const {
         PyObject* held = argument_.ptr();
         if (held != nullptr && Py_REFCNT(held) == 1) {
-            reinterpret_cast<PyFloatObject*>(held)->ob_fval = x;
+            internals::set_float_value(held, x);
             return held;
         }
         argument_ = pybind11::reinterpret_steal<pybind11::object>(PyFloat_FromDouble(x));
@@ -78,13 +103,10 @@ private:
     // (KeyboardInterrupt from Ctrl-C inside a slow __float__) reaches the
     // caller; any other error means the result is no number.
     static double convert_result(PyObject* result) {
-        if (PyLong_CheckExact(result) && std::abs(Py_SIZE(result)) <= 1) {
-            const Py_ssize_t size = Py_SIZE(result);
-            // Zero has no digit to read.
-            const double digit =
-                size == 0 ? 0.0 : static_cast<double>(reinterpret_cast<PyLongObject*>(result)->ob_digit[0]);
+        if (PyLong_CheckExact(result) && internals::is_one_digit_int(result)) {
+            const double value = internals::one_digit_int_value(result);
             Py_DECREF(result);
-            return size < 0 ? -digit : digit;
+            return value;
         }
         if (PyFloat_Check(result)) {
             const double value = PyFloat_AS_DOUBLE(result);
@@ -98,21 +120,9 @@ private:
                 throw pybind11::error_already_set();
             }
             PyErr_Clear();
-            refuse_result(owned);
+            throw NonRealResult(owned);
         }
         return value;
-    }
-
-    // pybind11's own cast error, in its own words.
-    [[noreturn]] static void refuse_result(const pybind11::handle result) {
-        const std::string type(pybind11::str(pybind11::type::handle_of(result)));
-#if defined(PYBIND11_DETAILED_ERROR_MESSAGES)
-        const std::string tail = " to C++ type '" + pybind11::type_id<double>() + "'";
-#else
-        const std::string tail =
-            " to C++ type '?' (#define PYBIND11_DETAILED_ERROR_MESSAGES or compile in debug mode for details)";
-#endif
-        throw pybind11::cast_error("Unable to cast Python instance of type " + type + tail);
     }
 
     pybind11::object callable_;

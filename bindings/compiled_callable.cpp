@@ -1,5 +1,7 @@
 #include "compiled_callable.hpp"
 
+#include "interpreter_internals.hpp"
+
 #include <cstring>
 
 namespace py = pybind11;
@@ -14,43 +16,18 @@ constexpr long ctypes_flag_python_api = 0x4;
 
 // What an object's class says of it: that it is a ctypes function, that it
 // may expose one as its `ctypes` attribute (as the classes of JIT-compiled
-// functions do, with a property), or neither.
+// functions do, with a property), or neither. Asked on every call, so it
+// reads the class alone: its metatype's name (which needs no import of
+// ctypes) and the interpreter's cached attribute lookup.
 enum class Exposure { none, itself, attribute };
 
-// ctypes function types are made by this metatype; comparing its name needs
-// no import of ctypes.
-Exposure ask_class(PyTypeObject* type) {
+Exposure exposure_of(PyTypeObject* type) {
     if (std::strcmp(Py_TYPE(type)->tp_name, "_ctypes.PyCFuncPtrType") == 0) {
         return Exposure::itself;
     }
-    // Interned once and never released: looked up on every call.
+    // Interned once, never released and never changed.
     static PyObject* const attribute = PyUnicode_InternFromString("ctypes");
-    return _PyType_Lookup(type, attribute) != nullptr ? Exposure::attribute : Exposure::none;
-}
-
-// The answer depends on the class alone, and one is asked for on every call,
-// so the last one is kept with the class's version tag, which the
-// interpreter changes whenever the class or one of its bases is modified:
-// then the usual call, with the same kind of callable as the last, pays one
-// comparison instead of touching the class's name and attribute tables.
-Exposure exposure_of(PyTypeObject* type) {
-    static PyTypeObject* last_type = nullptr;
-    static unsigned int last_tag = 0;
-    static Exposure last_answer = Exposure::none;
-    const auto tagged = [](PyTypeObject* t) {
-        return PyType_HasFeature(t, Py_TPFLAGS_VALID_VERSION_TAG) != 0;
-    };
-    if (type == last_type && tagged(type) && type->tp_version_tag == last_tag) {
-        return last_answer;
-    }
-    const Exposure answer = ask_class(type);
-    // The lookup gives the class a tag when it has none yet.
-    if (tagged(type)) {
-        last_type = type;
-        last_tag = type->tp_version_tag;
-        last_answer = answer;
-    }
-    return answer;
+    return internals::class_defines(type, attribute) ? Exposure::attribute : Exposure::none;
 }
 
 // The ctypes function object behind `callable`: itself, or its `ctypes`

@@ -1,11 +1,7 @@
 #include "pybind11.hpp"
 
-#include <exception>
-#include <string>
-
-#include "errors.hpp"
-#include "module_entry.hpp"
-#include "registration.hpp"
+#include "fixed_module_registration.hpp"
+#include "interpreter_internals.hpp"
 
 namespace {
 
@@ -32,31 +28,14 @@ constexpr const char* module_doc = R"(
             integral = orvane.integrate(f, 0.0, 1.0)  # Returns ~0.333
     )";
 
-// pybind11 would hand what() to PyErr_SetString, which stops at a NUL and,
-// for a method name passed as bytes that are not UTF-8, raises
-// UnicodeDecodeError in place of the ValueError. The whole text is decoded
-// here instead, bad bytes shown as \xNN escapes.
-void translate_invalid_argument(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const orvane::InvalidArgument& e) {
-        const std::string& text = e.text();
-        const py::object message = py::reinterpret_steal<py::object>(PyUnicode_DecodeUTF8(
-            text.data(), static_cast<Py_ssize_t>(text.size()), "backslashreplace"));
-        if (message) {
-            PyErr_SetObject(PyExc_ValueError, message.ptr());
-        }
-    }
-}
-
 }  // namespace
 
-// The interpreter-version test, the internals set-up and the mapping of a
-// failed body to ImportError all come with the module definition macro.
+// The interpreter-version test, the internals set-up, the exception
+// translators and the mapping of a failed body to ImportError all come with
+// the module definition macro.
 ORVANE_MODULE(_orvane_core, m) {
     m.doc() = module_doc;
     m.attr("__version__") = ORVANE_VERSION;
-    py::register_local_exception_translator(translate_invalid_argument);
     orvane::bindings::register_differentiation(m);
     orvane::bindings::register_integration(m);
     orvane::bindings::register_limits(m);

@@ -2,24 +2,18 @@
 
 #include "pybind11.hpp"
 
-#include "estimate.hpp"
+#include "precise_results.hpp"
 
 // The precise tier's extension module: one function per subsystem adds its
-// entries. The Python package orvane.precise wraps each entry with its
-// keywords, defaults, docstring and result type, and turns a shortfall into
-// its warning.
+// entries, which return the result classes of precise_results.hpp. The
+// Python package orvane.precise normalises every argument before it calls
+// an entry, and wraps each with its keywords, defaults, docstring and result
+// type, turning a shortfall into its warning.
 namespace orvane::bindings {
 
 void register_precise_integration(py::module_& m);
 void register_precise_series(py::module_& m);
 void register_precise_differentiation(py::module_& m);
 void register_precise_limits(py::module_& m);
-
-// A shortfall as the package reads it: None or its name.
-py::object shortfall_name(Shortfall shortfall);
-
-// An Estimate as the package reads it: (value, error, evaluations,
-// shortfall), the shortfall being None or its name.
-py::tuple estimate_tuple(const Estimate& estimate);
 
 }  // namespace orvane::bindings

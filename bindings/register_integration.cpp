@@ -1,7 +1,7 @@
 #include "pybind11.hpp"
 
 #include "integration/fixed.hpp"
-#include "registration.hpp"
+#include "fixed_module_registration.hpp"
 
 namespace orvane::bindings {
 

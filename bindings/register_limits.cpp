@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "limits/fixed.hpp"
-#include "registration.hpp"
+#include "fixed_module_registration.hpp"
 #include "text_form.hpp"
 
 namespace orvane::bindings {
@@ -80,7 +80,7 @@ std::string limit_result_repr(const Limits::LimitResult& r) {
 
 Limits::LimitResult limit(const RealFunction& f, double x, std::string_view direction,
                           double tol) {
-    return Limits::limit(f, x, Limits::parse_direction(direction), tol);
+    return Limits::limit(f, x, Limits::parse_lenient_direction(direction), tol);
 }
 
 Limits::LimitResult limit_inf(const RealFunction& f, std::string_view direction, double tol) {
@@ -88,7 +88,7 @@ Limits::LimitResult limit_inf(const RealFunction& f, std::string_view direction,
 }
 
 double limit_value(const RealFunction& f, double x, std::string_view direction, double tol) {
-    return Limits::limit_value(f, x, Limits::parse_direction(direction), tol);
+    return Limits::limit_value(f, x, Limits::parse_lenient_direction(direction), tol);
 }
 
 }  // namespace

@@ -13,10 +13,9 @@ void register_precise_integration(py::module_& m) {
           [](const py::object& f, double a, double b, double rtol, double atol,
              const std::vector<double>& points, std::int64_t max_evaluations, bool vectorized) {
               const PreciseIntegration::Options options{rtol, atol, max_evaluations};
-              const Estimate estimate = with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
+              return with_batch_function(f, vectorized, DomainErrors::raise, [&](const BatchFunction& batch) {
                   return PreciseIntegration::integral(batch, a, b, points, options);
               });
-              return estimate_tuple(estimate);
           },
           py::arg("f"), py::arg("a"), py::arg("b"), py::arg("rtol"), py::arg("atol"), py::arg("points"),
           py::arg("max_evaluations"), py::arg("vectorized"));

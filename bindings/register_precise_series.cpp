@@ -13,12 +13,9 @@ void register_precise_series(py::module_& m) {
           [](const py::object& f, double a, int n, double rtol, std::int64_t max_evaluations, bool vectorized) {
               const PreciseSeries::Options options{rtol, max_evaluations};
               // Points outside f's domain narrow the interval instead of failing.
-              const PreciseSeries::Taylor result =
-                  with_batch_function(f, vectorized, DomainErrors::as_nan, [&](const BatchFunction& batch) {
-                      return PreciseSeries::taylor(batch, a, n, options);
-                  });
-              return py::make_tuple(result.coefficients, result.errors, result.radius, result.evaluations,
-                                    shortfall_name(result.shortfall));
+              return with_batch_function(f, vectorized, DomainErrors::as_nan, [&](const BatchFunction& batch) {
+                  return PreciseSeries::taylor(batch, a, n, options);
+              });
           },
           py::arg("f"), py::arg("a"), py::arg("n"), py::arg("rtol"), py::arg("max_evaluations"),
           py::arg("vectorized"));

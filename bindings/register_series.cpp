@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "registration.hpp"
+#include "fixed_module_registration.hpp"
 #include "series/fixed.hpp"
 #include "text_form.hpp"
 

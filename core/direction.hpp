@@ -11,7 +11,7 @@ namespace orvane {
 enum class Direction { both, left, right };
 
 // "both", "left" or "right"; any other text is an InvalidArgument.
-inline Direction parse_direction(std::string_view text) {
+inline Direction parse_strict_direction(std::string_view text) {
     if (text == "both") {
         return Direction::both;
     }

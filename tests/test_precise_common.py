@@ -1,14 +1,26 @@
-"""What every precise routine shares: the Estimate, its warning, and the bridge to f."""
+"""What every precise routine shares: the Estimate, its warning, the argument boundary and the bridge to f."""
 
 import copy
 import ctypes
+import inspect
 import math
 import pickle
+import re
 
 import numpy as np
 import pytest
 
-from orvane.precise import AccuracyWarning, Estimate, LimitEstimate, TaylorEstimate, integral
+from orvane.precise import AccuracyWarning, Estimate, LimitEstimate, TaylorEstimate, derivative, integral, limit, taylor
+
+ROUTINES = {"derivative": derivative, "integral": integral, "limit": limit, "taylor": taylor}
+# Arguments every routine accepts, where a case does not replace them.
+GOOD = {"x": 0.5, "a": 0.25, "b": 1.0}
+
+
+def call(name, f, **options):
+    routine = ROUTINES[name]
+    arguments = {p: v for p, v in GOOD.items() if p in inspect.signature(routine).parameters}
+    return routine(f, **{**arguments, **options})
 
 
 def test_estimate_is_an_immutable_picklable_value():
@@ -86,3 +98,102 @@ def test_a_vectorized_callable_gets_arrays():
 
     assert integral(f, 0.0, 1.0, vectorized=True).value == pytest.approx(integral(math.sin, 0.0, 1.0).value)
     assert set(seen) == {np.ndarray}
+
+
+# (parameter, bad value, exception, the start of its message). Every routine that has the
+# parameter refuses the value alike, before f is called. A message that ends in a space is
+# completed by the routine with its own range (orders and budgets differ by method).
+BAD_ARGUMENTS = [
+    ("x", "0.5", TypeError, "x must be a real number, not str"),
+    ("x", 0.5j, TypeError, "x must be a real number, not complex"),
+    ("x", None, TypeError, "x must be a real number, not NoneType"),
+    ("x", np.array([0.5, 1.0]), TypeError, "x must be a real number, not ndarray"),
+    ("x", 2**2000, ValueError, "x is too large for a float"),
+    ("a", b"0", TypeError, "a must be a real number, not bytes"),
+    ("a", -(2**2000), ValueError, "a is too large for a float"),
+    ("rtol", "1", TypeError, "rtol must be a real number, not str"),
+    ("rtol", 1j, TypeError, "rtol must be a real number, not complex"),
+    ("rtol", np.complex128(1), TypeError, "rtol must be a real number, not complex128"),
+    ("rtol", -1e-8, ValueError, "rtol must be a finite number >= 0, not -1e-08"),
+    ("rtol", math.nan, ValueError, "rtol must be a finite number >= 0, not nan"),
+    ("rtol", math.inf, ValueError, "rtol must be a finite number >= 0, not inf"),
+    ("rtol", 2**2000, ValueError, "rtol is too large for a float"),
+    ("atol", "0", TypeError, "atol must be a real number, not str"),
+    ("atol", -1, ValueError, "atol must be a finite number >= 0, not -1.0"),
+    ("max_evaluations", 1e4, TypeError, "max_evaluations must be an integer, not float"),
+    ("max_evaluations", "100", TypeError, "max_evaluations must be an integer, not str"),
+    ("max_evaluations", -(2**70), ValueError, "max_evaluations "),
+    ("max_evaluations", 0, ValueError, "max_evaluations "),
+    ("n", 2**40, ValueError, "n must be "),
+    ("n", -(2**40), ValueError, "n must be "),
+    ("n", 2.0, TypeError, "n must be an integer, not float"),
+    ("n", "3", TypeError, "n must be an integer, not str"),
+    ("direction", "le\0ft", ValueError, "direction must be 'both', 'left' or 'right', not 'le\\x00ft'"),
+    ("direction", "\ud800", ValueError, "direction must be 'both', 'left' or 'right', not '\\ud800'"),
+    ("direction", b"left", TypeError, "direction must be a str, not bytes"),
+    ("direction", None, TypeError, "direction must be a str, not NoneType"),
+    ("points", "0.5", TypeError, "points must be an iterable of real numbers, not str"),
+    ("points", 0.5, TypeError, "points must be an iterable of real numbers, not float"),
+    ("points", [0.5, "0.75"], TypeError, "points[1] must be a real number, not str"),
+    ("vectorized", "yes", TypeError, "vectorized must be True or False, not str"),
+    ("vectorized", None, TypeError, "vectorized must be True or False, not NoneType"),
+]
+
+BAD_CALLS = [
+    pytest.param(name, parameter, value, error, message, id=f"{name}-{parameter}={value!r}")
+    for parameter, value, error, message in BAD_ARGUMENTS
+    for name, routine in ROUTINES.items()
+    if parameter in inspect.signature(routine).parameters
+]
+
+
+@pytest.mark.parametrize(("name", "parameter", "value", "error", "message"), BAD_CALLS)
+def test_a_bad_argument_is_refused_alike_by_every_routine_before_f_is_called(
+    name, parameter, value, error, message, record
+):
+    f = record(math.exp)
+    with pytest.raises(error) as refused:
+        call(name, f, **{parameter: value})
+    text = str(refused.value)
+    assert text.startswith(message) and (message.endswith(" ") or text == message)
+    assert f.calls == 0
+
+
+def test_every_parameter_of_the_table_is_one_a_routine_takes():
+    """Guards the table: a parameter that one routine renames would silently drop its cases."""
+    taken = {p for routine in ROUTINES.values() for p in inspect.signature(routine).parameters}
+    assert {parameter for parameter, *_ in BAD_ARGUMENTS} <= taken
+
+
+@pytest.mark.parametrize("name", ROUTINES)
+@pytest.mark.parametrize(
+    ("result", "message"),
+    [
+        (1j, "not complex: 1j"),
+        (np.complex128(2 + 0j), "not complex128: "),
+        ("x", "not str: 'x'"),
+        (None, "not NoneType: None"),
+        ([1.0], "not list: [1.0]"),
+        ("\ud800" * 100, "not str: '" + "\\ud800" * 6),
+    ],
+    ids=["complex", "numpy-complex", "str", "None", "list", "long-unencodable"],
+)
+def test_a_result_that_is_not_a_real_number_is_refused_saying_what_f_returned(name, result, message):
+    with pytest.raises(TypeError, match="^f must return a real number, " + re.escape(message)):
+        call(name, lambda x: result)
+
+
+@pytest.mark.parametrize("name", ROUTINES)
+@pytest.mark.parametrize(
+    ("result", "message"),
+    [
+        (lambda x: x + 0j, "not an array of complex128"),
+        (lambda x: np.full(x.shape, "1.0"), "not an array of <U3"),
+        (lambda x: [None] * len(x), "not an array of object"),
+    ],
+    ids=["complex", "text-array", "objects"],
+)
+def test_a_vectorized_result_that_is_not_real_is_refused(name, result, message):
+    with pytest.raises(TypeError, match="^a vectorized f must return an array of real numbers, " + re.escape(message)):
+        call(name, result, vectorized=True)
+

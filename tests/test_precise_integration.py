@@ -143,7 +143,7 @@ BAD_ARGUMENTS = {
 def test_bad_arguments_are_refused_before_any_evaluation(case, record):
     a, b, options = case
     recorder = record(math.exp)
-    with pytest.raises(ValueError, match="NaN|non-negative|breakpoint|max_evaluations"):
+    with pytest.raises(ValueError, match="NaN|>= 0|breakpoint|max_evaluations"):
         integral(recorder, a, b, **options)
     assert recorder.calls == 0
 

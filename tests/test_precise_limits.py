@@ -302,8 +302,8 @@ def test_a_vectorized_callable_gets_each_batch_as_an_array():
     assert all(isinstance(b, np.ndarray) for b in batches) and len(batches[0]) > 1
 
 
-def test_the_engine_entry_returns_the_three_tuples():
-    raw, left, right = _orvane_precise.limit(math.cos, 0.0, "right", 1e-10, 1000, False)
-    assert right is None and left is None
-    value, error, evaluations, shortfall, exists = raw
-    assert (shortfall, exists) == (None, True) and abs(value - 1.0) <= error < 1e-10 and evaluations > 0
+def test_the_engine_entry_returns_its_limit_with_no_sides_for_one_side():
+    raw = _orvane_precise.limit(math.cos, 0.0, "right", 1e-10, 1000, False)
+    assert raw.right is None and raw.left is None and raw.limit.exists
+    found = raw.limit.estimate
+    assert found.shortfall is None and abs(found.value - 1.0) <= found.error < 1e-10 and found.evaluations > 0

@@ -27,9 +27,9 @@ def mypy(tmp_path_factory, subprocess_environment):
     return run
 
 
-# stubtest passes silently when it finds no stubs at all; the next test fails then.
-def test_stubs_match_the_module(mypy, tmp_path):
-    result = mypy("mypy.stubtest", "--concise", "_orvane_core", directory=tmp_path)
+# stubtest passes silently when it finds no stubs at all; the next tests fail then.
+def test_stubs_match_both_modules(mypy, tmp_path):
+    result = mypy("mypy.stubtest", "--concise", "_orvane_core", "_orvane_precise", directory=tmp_path)
     assert result.returncode == 0, result.stdout + result.stderr
 
 
@@ -69,12 +69,56 @@ orvane.simpson(math.sin, 0.0, 1.0, step=1)  # error
 """
 
 
-def test_stubs_are_in_force_through_the_package(mypy, tmp_path):
+# The precise tier as users call it: a function of a float, a NumPy function with
+# vectorized=True, a ctypes function, a lambda; and the mistakes its annotations catch.
+CHECKED_PRECISE = """\
+import ctypes
+import math
+
+import numpy
+import numpy.typing as npt
+
+from orvane.precise import derivative, integral, limit, taylor
+
+
+def square(x: float) -> float:
+    return x * x
+
+
+def text(x: float) -> str:
+    return "x"
+
+
+def sines(x: npt.NDArray[numpy.float64]) -> npt.NDArray[numpy.float64]:
+    return numpy.sin(x)
+
+
+sine = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)(math.sin)
+derivative(square, 1.0).value + 1.0
+derivative(math.sin, 1, 2, direction="left", rtol=1e-8, max_evaluations=100)
+integral(numpy.sin, 0.0, 1.0, vectorized=True).error + 1.0
+integral(sines, 0.0, math.inf, points=[0.5], vectorized=True)
+integral(sine, 0.0, 1.0)
+integral(lambda x: x**2, 0.0, 1.0)
+limit(lambda t: math.sin(t) / t, 0.0, "right").exists
+taylor(math.exp, 0.0, 5).coefficients[0] + 1.0
+taylor(square, 0.0)(numpy.linspace(0.0, 1.0))
+derivative(text, 1.0)  # error
+integral(lambda x: "x", 0.0, 1.0)  # error
+limit(square, 0.0, "up")  # error
+taylor(square, "0")  # error
+derivative(square, 1.0, 2.0)  # error
+integral(square, 0.0, 1.0, points=["a"])  # error
+"""
+
+
+@pytest.mark.parametrize("checked", [CHECKED, CHECKED_PRECISE], ids=["fixed", "precise"])
+def test_stubs_are_in_force_through_the_package(mypy, tmp_path, checked):
     pytest.importorskip("numpy")
-    (tmp_path / "checked.py").write_text(CHECKED)
+    (tmp_path / "checked.py").write_text(checked)
     result = mypy("mypy", "--strict", "--no-error-summary", "checked.py", directory=tmp_path)
     reported = {int(line.split(":")[1]) for line in result.stdout.splitlines() if ": error:" in line}
-    expected = {number for number, line in enumerate(CHECKED.splitlines(), 1) if line.endswith("# error")}
+    expected = {number for number, line in enumerate(checked.splitlines(), 1) if line.endswith("# error")}
     assert reported == expected, result.stdout
 
 

@@ -6,14 +6,16 @@
 #include <string>
 
 #include "errors.hpp"
+#include "numerics/constants.hpp"
+#include "numerics/richardson.hpp"
 
 namespace orvane::PreciseDifferentiation {
 
 namespace {
 
-constexpr double epsilon = std::numeric_limits<double>::epsilon();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+using numerics::eps;
+using numerics::inf;
+using numerics::nan;
 
 // The first step's widest offset as a fraction of x's scale: large steps
 // let the extrapolation reach high order before rounding grows.
@@ -107,8 +109,8 @@ struct Cell {
 };
 
 struct Best {
-    double value = not_a_number;
-    double error = infinity;
+    double value = nan;
+    double error = inf;
 
     // An estimate that has settled (relative error below `settled`) beats
     // one that has not, whatever their errors: steps far too large for f
@@ -268,9 +270,9 @@ private:
         const int scale = -n_ * (top - static_cast<int>(k));
         const double value = std::ldexp(sum, scale);
         if (!finite || !std::isfinite(value)) {
-            return {not_a_number, infinity, infinity};
+            return {nan, inf, inf};
         }
-        return {value, infinity, epsilon * (std::ldexp(magnitude, scale) + std::fabs(value))};
+        return {value, inf, eps * (std::ldexp(magnitude, scale) + std::fabs(value))};
     }
 
     Outcome sequence(int top, bool may_widen) {
@@ -316,7 +318,7 @@ private:
                     const double q = std::ldexp(1.0, stencil_.power * static_cast<int>(j)) - 1.0;
                     const Cell& finer = row[j - 1];
                     const Cell& coarser = previous[j - 1];
-                    const double value = finer.value + (finer.value - coarser.value) / q;
+                    const double value = numerics::richardson_step(finer.value, coarser.value, q);
                     const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
                     const double spread = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value));
                     row[j] = {value, spread, noise};
@@ -345,11 +347,11 @@ private:
     // The relative noise in f's values that row k's spreads imply: the
     // smallest ratio of an entry's spread to the rounding it carries.
     double implied_noise(std::size_t k) const {
-        double ratio = infinity;
+        double ratio = inf;
         for (std::size_t j = 1; j < width(k); ++j) {
             ratio = std::min(ratio, cells(k)[j].spread / cells(k)[j].noise);
         }
-        return ratio * epsilon;
+        return ratio * eps;
     }
 
     // The rows after the best one failed to improve on it: their spreads
@@ -359,7 +361,7 @@ private:
     void rescore(const Best& before) {
         double ratio = 1.0;
         for (std::size_t k = best_row_ + 1; k < rows_; ++k) {
-            const double row_ratio = implied_noise(k) / epsilon;
+            const double row_ratio = implied_noise(k) / eps;
             if (std::isfinite(row_ratio)) {
                 ratio = std::max(ratio, row_ratio);
             }
@@ -421,7 +423,7 @@ private:
     bool center_done_ = false;
     std::int64_t evaluations_ = 0;
     bool saw_non_finite_ = false;
-    double last_basic_ = not_a_number;
+    double last_basic_ = nan;
     Best best_;
     // The current sequence's table, row k at k * (columns + 1), width(k) cells.
     std::vector<Cell> table_;
@@ -482,7 +484,7 @@ Estimate derivative(const BatchFunction& f, double x, int n, Direction direction
         double value = 0.0;
         f(&x, &value, 1);
         if (std::isnan(value)) {
-            return {value, infinity, 1, Shortfall::not_a_number};
+            return {value, inf, 1, Shortfall::not_a_number};
         }
         return {value, 0.0, 1, Shortfall::none};
     }

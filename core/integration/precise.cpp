@@ -9,59 +9,19 @@
 #include <optional>
 
 #include "errors.hpp"
-#include "integration/gauss_kronrod_21.hpp"
+#include "integration/precise_epsilon_table.hpp"
+#include "integration/precise_rule.hpp"
+#include "numerics/constants.hpp"
 
 namespace orvane::PreciseIntegration {
 
 namespace {
 
-constexpr double eps = std::numeric_limits<double>::epsilon();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t rule_size = 21;
-
-// The epsilon table keeps this many sums of successive levels, as the book does.
-constexpr std::size_t epsilon_table_size = 50;
-
-// How a piece's parameter t becomes x: t itself on a finite piece, and
-// x = a + (1 - t) / t for t in (0, 1] on [a, inf) (mirrored on (-inf, b]).
-enum class Map { identity, to_plus_infinity, to_minus_infinity };
-
-struct Piece {
-    double a;  // the open range of x, for the test that no node reaches an end
-    double b;
-    Map map;
-
-    double x(double t) const {
-        switch (map) {
-        case Map::identity:
-            return t;
-        case Map::to_plus_infinity:
-            return a + (1.0 - t) / t;
-        case Map::to_minus_infinity:
-            return b - (1.0 - t) / t;
-        }
-        return t;
-    }
-
-    // f(x) dx/dt, dividing twice so that f = 0 stays 0 where 1/t^2 overflows.
-    double integrand(double value, double t) const { return map == Map::identity ? value : value / t / t; }
-};
-
-struct Interval {
-    double lo = 0.0;  // in the piece's parameter t
-    double hi = 0.0;
-    double value = 0.0;
-    double error = 0.0;
-    double magnitude = 0.0;  // the integral of |f|
-    double largest = 0.0;    // the largest |f dx/dt| at its nodes
-    double centre = 0.0;     // |f dx/dt| at its centre node
-    double known_lo = 0.0;   // |f dx/dt| at its ends where an ancestor's centre was (else 0)
-    double known_hi = 0.0;
-    bool distrusted = false;  // its error is the one its parent's centre value suggests
-    std::size_t piece = 0;
-    std::size_t depth = 0;  // bisections since the piece
-};
+using numerics::eps;
+using numerics::inf;
+using numerics::nan;
+using numerics::smallest_normal;
+using namespace detail;
 
 // An interval to evaluate: [lo, hi] in the parameter of a piece.
 struct Span {
@@ -79,139 +39,6 @@ struct Entry {
 
 bool operator<(const Entry& left, const Entry& right) { return left.error < right.error; }
 
-// The rule's nodes on [lo, hi], in increasing t.
-std::array<double, rule_size> nodes_on(double lo, double hi) {
-    namespace gk = gauss_kronrod_21;
-    const double centre = 0.5 * lo + 0.5 * hi;
-    const double half = 0.5 * hi - 0.5 * lo;
-    std::array<double, rule_size> t{};
-    for (std::size_t k = 0; k < 10; ++k) {
-        t[k] = centre - half * gk::nodes[k];
-        t[rule_size - 1 - k] = centre + half * gk::nodes[k];
-    }
-    t[10] = centre;
-    return t;
-}
-
-// The Gauss-Kronrod results on [lo, hi] from g = f dx/dt at its nodes.
-Interval apply_rule(double lo, double hi, const double* g) {
-    namespace gk = gauss_kronrod_21;
-    const double half = 0.5 * hi - 0.5 * lo;
-    double kronrod = gk::kronrod_weights[10] * g[10];
-    double gauss = 0.0;
-    double absolute = gk::kronrod_weights[10] * std::fabs(g[10]);
-    for (std::size_t k = 0; k < 10; ++k) {
-        const double pair = g[k] + g[rule_size - 1 - k];
-        kronrod += gk::kronrod_weights[k] * pair;
-        absolute += gk::kronrod_weights[k] * (std::fabs(g[k]) + std::fabs(g[rule_size - 1 - k]));
-        if (k % 2 == 1) {
-            gauss += gk::gauss_weights[k / 2] * pair;
-        }
-    }
-    const double mean = 0.5 * kronrod;
-    double deviation = gk::kronrod_weights[10] * std::fabs(g[10] - mean);
-    for (std::size_t k = 0; k < 10; ++k) {
-        deviation += gk::kronrod_weights[k] * (std::fabs(g[k] - mean) + std::fabs(g[rule_size - 1 - k] - mean));
-    }
-    Interval result;
-    result.lo = lo;
-    result.hi = hi;
-    for (std::size_t k = 0; k < rule_size; ++k) {
-        result.largest = std::max(result.largest, std::fabs(g[k]));
-    }
-    result.centre = std::fabs(g[10]);
-    result.value = kronrod * half;
-    result.magnitude = absolute * half;
-    deviation *= half;
-    double error = std::fabs((kronrod - gauss) * half);
-    if (deviation != 0.0 && error != 0.0) {
-        const double scaled = 200.0 * error / deviation;
-        error = deviation * std::min(1.0, scaled * scaled);
-    }
-    if (result.magnitude > std::numeric_limits<double>::min() / (50.0 * eps)) {
-        error = std::max(50.0 * eps * result.magnitude, error);
-    }
-    result.error = error;
-    return result;
-}
-
-// Wynn's epsilon algorithm on the sums of successive levels of refinement:
-// each new sum extends the table, whose newest entry in the even column
-// that moved least is the extrapolated limit.
-class EpsilonTable {
-public:
-    struct Limit {
-        double value;
-        double error;  // infinite until three limits came before it
-    };
-
-    Limit add(double sum) {
-        if (sequence_.size() == epsilon_table_size) {
-            sequence_.erase(sequence_.begin());
-        }
-        sequence_.push_back(sum);
-        if (sequence_.size() < 3) {
-            return {sum, infinity};
-        }
-        const double value = newest_limit();
-        // The spread of the last limits, not the table's own differences: it
-        // is what tells a settled limit from a lucky one.
-        double error = infinity;
-        if (limits_ == 3) {
-            error = std::fabs(value - last_[0]) + std::fabs(value - last_[1]) + std::fabs(value - last_[2]);
-            last_[0] = last_[1];
-            last_[1] = last_[2];
-            last_[2] = value;
-        } else {
-            last_[limits_++] = value;
-        }
-        return {value, std::max(error, 5.0 * eps * std::fabs(value))};
-    }
-
-    std::size_t size() const { return sequence_.size(); }
-
-private:
-    double newest_limit() const {
-        std::vector<double> previous(sequence_.size() + 1, 0.0);  // column -1
-        std::vector<double> current = sequence_;                   // column 0
-        double best = sequence_.back();
-        double best_change = infinity;
-        for (std::size_t column = 1; current.size() >= 2; ++column) {
-            std::vector<double> next(current.size() - 1);
-            for (std::size_t j = 0; j + 1 < current.size(); ++j) {
-                const double difference = current[j + 1] - current[j];
-                if (std::fabs(difference) <= eps * std::max(std::fabs(current[j]), std::fabs(current[j + 1]))) {
-                    // Entries equal to rounding: the column has converged, and
-                    // going on would divide rounding errors.
-                    if (column % 2 == 1 && j + 2 == current.size()) {
-                        return current.back();
-                    }
-                    return best;
-                }
-                next[j] = previous[j + 1] + 1.0 / difference;
-            }
-            if (column % 2 == 0) {
-                const double newest = next.back();
-                double change = std::fabs(newest - previous.back());
-                if (next.size() >= 2) {
-                    change += std::fabs(newest - next[next.size() - 2]);
-                }
-                if (change < best_change) {
-                    best = newest;
-                    best_change = change;
-                }
-            }
-            previous = std::move(current);
-            current = std::move(next);
-        }
-        return best;
-    }
-
-    std::vector<double> sequence_;
-    std::array<double, 3> last_{};
-    std::size_t limits_ = 0;
-};
-
 // A half whose own samples are all far below the value its parent found at
 // its end (a peak at the midpoint, which the nodes of both halves straddle)
 // keeps an error of the size that value suggests until it is bisected
@@ -225,35 +52,6 @@ bool distrust(Interval& half) {
         half.distrusted = true;
     }
     return half.distrusted;
-}
-
-// The pieces of [lo, hi] between the breakpoints. An infinite piece keeps
-// the unit next to its finite end as a finite piece of its own: the map
-// holds x - a to the resolution of t near 1, eps / 2, while a finite piece
-// reaches down to the spacing of doubles at a, so that a singularity at 0
-// stays resolved. With both ends infinite, -1 and 1 cut the range.
-std::vector<Piece> pieces_of(double lo, double hi, const std::vector<double>& cuts) {
-    std::vector<double> ends{lo};
-    ends.insert(ends.end(), cuts.begin(), cuts.end());
-    ends.push_back(hi);
-    if (std::isinf(lo) && std::isinf(hi) && cuts.empty()) {
-        ends = {lo, -1.0, 1.0, hi};
-    } else {
-        if (std::isinf(lo) && ends[1] - 1.0 < ends[1]) {
-            ends.insert(ends.begin() + 1, ends[1] - 1.0);
-        }
-        if (std::isinf(hi) && ends[ends.size() - 2] + 1.0 > ends[ends.size() - 2]) {
-            ends.insert(ends.end() - 1, ends[ends.size() - 2] + 1.0);
-        }
-    }
-    std::vector<Piece> pieces;
-    for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
-        const double a = ends[i];
-        const double b = ends[i + 1];
-        const Map map = std::isinf(a) ? Map::to_minus_infinity : std::isinf(b) ? Map::to_plus_infinity : Map::identity;
-        pieces.push_back({a, b, map});
-    }
-    return pieces;
 }
 
 // The adaptive walk over all pieces at once.
@@ -282,6 +80,21 @@ private:
         return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude_});
     }
 
+    // The phases of run().
+    // Applies the rule once on every piece; false when f's values stop the walk there.
+    bool first_pass();
+    enum class Bisection { done, skipped, stopped };
+    // Bisects the interval with the largest error among those the walk is
+    // refining (`parent` receives it); the halves are then fresh_[0] and [1].
+    Bisection bisect_largest(Interval& parent);
+    // Counts the signs of rounding in a bisection; true when they stop the walk.
+    bool rounding_stops(const Interval& parent);
+    // Refines the large intervals, then adds the next level's sum to the
+    // table; true when the extrapolated value meets the tolerance.
+    bool extrapolate();
+    // The estimate from the sum or the extrapolated value, with the shortfall.
+    Estimate finish();
+
     const BatchFunction& f_;
     std::vector<Piece> pieces_;
     Options options_;
@@ -295,6 +108,31 @@ private:
     std::int64_t evaluations_ = 0;
     Shortfall stop_ = Shortfall::none;
     int distrusted_ = 0;  // intervals whose error distrust() set
+    std::int64_t bisections_ = 0;
+    // No piece is accepted on its first samples alone: each is bisected once
+    // before the error may end the walk.
+    std::size_t unsplit_ = 0;
+
+    // The extrapolation's state, named as in the book: intervals at most
+    // `large_depth` deep are "large"; their errors sum to erlarg.
+    struct Extrapolation {
+        EpsilonTable table;
+        std::size_t large_depth = 1;
+        bool active = false;  // the large intervals are being refined for the next sum
+        bool off = false;     // the limits stopped improving: refine without them
+        double value = 0.0;   // the best limit so far
+        double error = inf;
+        double correction = 0.0;  // the large intervals' errors when it was found
+        double tolerance = 0.0;   // the tolerance at that limit
+        int stale_limits = 0;
+        bool roundoff_in_table = false;
+    } extrapolation_;
+
+    // Rounding: halves that agree with their parent without shrinking its
+    // error, outside and inside the extrapolation, and errors that grow.
+    int consistent_but_no_smaller_ = 0;
+    int consistent_in_extrapolation_ = 0;
+    int growing_errors_ = 0;
 
     std::vector<Span> staged_;
     std::vector<double> parameters_;
@@ -383,7 +221,7 @@ std::optional<std::size_t> Integrator::largest(std::size_t depth) const {
     return found;
 }
 
-Estimate Integrator::run() {
+bool Integrator::first_pass() {
     for (std::size_t p = 0; p < pieces_.size(); ++p) {
         const bool finite = pieces_[p].map == Map::identity;
         // A piece too narrow for distinct nodes is left out: its integral is rounding.
@@ -393,151 +231,163 @@ Estimate Integrator::run() {
     for (const Interval& whole : fresh_) {
         add(whole, static_cast<std::uint32_t>(pool_.size()));
     }
-    if (stop_ != Shortfall::none) {
-        return {stop_ == Shortfall::not_a_number ? not_a_number : area_, infinity, evaluations_, stop_};
+    unsplit_ = levels_.empty() ? 0 : levels_.front().size();
+    return stop_ == Shortfall::none;
+}
+
+Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
+    std::optional<std::size_t> level =
+        largest(unsplit_ > 0 ? 0 : extrapolation_.active ? extrapolation_.large_depth : levels_.size());
+    if (!level) {
+        level = largest(levels_.size());
     }
-
-    // The extrapolation's state, named as in the book: intervals at most
-    // `large_depth` deep are "large"; their errors sum to erlarg.
-    EpsilonTable table;
-    table.add(area_);
-    // No piece is accepted on its first samples alone: each is bisected once
-    // before the error may end the walk.
-    std::size_t unsplit = levels_.empty() ? 0 : levels_.front().size();
-    std::size_t large_depth = 1;
-    bool extrapolating = false;
-    bool extrapolation_off = false;
-    double extrapolated = area_;
-    double extrapolated_error = infinity;
-    double correction = 0.0;
-    double extrapolation_tolerance = tolerance(area_);
-    int stale_limits = 0;
-    int consistent_but_no_smaller = 0;
-    int consistent_in_extrapolation = 0;
-    int growing_errors = 0;
-    bool roundoff_in_table = false;
-    std::int64_t bisections = 0;
-
-    while (unsplit > 0 || error_sum_ > tolerance(area_)) {
-        std::optional<std::size_t> level = largest(unsplit > 0 ? 0 : extrapolating ? large_depth : levels_.size());
-        if (!level) {
-            level = largest(levels_.size());
-        }
-        if (!level) {
-            stop_ = Shortfall::roundoff;  // every interval is too small to split
-            break;
-        }
-        if (evaluations_ + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations ||
-            pool_.size() == std::numeric_limits<std::uint32_t>::max()) {
-            stop_ = Shortfall::budget;
-            break;
-        }
-        auto& heap = levels_[*level];
-        std::pop_heap(heap.begin(), heap.end());
-        const std::uint32_t slot = heap.back().index;
-        heap.pop_back();
-        const Interval parent = pool_[slot];
-        const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
-        const double width = parent.hi - parent.lo;
-        const bool splittable = width > 200.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)) &&
-                                width > 1000.0 * std::numeric_limits<double>::min() &&
-                                stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
-                                stage({parent.piece, mid, parent.hi, parent.depth + 1});
-        if (!splittable) {
-            // Its nodes would no longer be distinct, or would reach an end:
-            // it stays in the pool, out of the heaps.
-            staged_.clear();
-            parameters_.clear();
-            points_.clear();
-            if (parent.depth == 0) {
-                --unsplit;  // a piece so narrow that its integral is rounding
-                continue;
-            }
-            stop_ = Shortfall::roundoff;
-            break;
-        }
-        evaluate_staged();
-        ++bisections;
-        remove(parent);
-        Interval& left = fresh_[0];
-        Interval& right = fresh_[1];
-        left.known_lo = parent.known_lo;
-        left.known_hi = parent.centre;
-        right.known_lo = parent.centre;
-        right.known_hi = parent.known_hi;
-        distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
-                       static_cast<int>(parent.distrusted);
-        add(left, slot);
-        add(right, static_cast<std::uint32_t>(pool_.size()));
-        if (stop_ != Shortfall::none) {
-            break;
-        }
-
+    if (!level) {
+        stop_ = Shortfall::roundoff;  // every interval is too small to split
+        return Bisection::stopped;
+    }
+    if (evaluations_ + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations ||
+        pool_.size() == std::numeric_limits<std::uint32_t>::max()) {
+        stop_ = Shortfall::budget;
+        return Bisection::stopped;
+    }
+    auto& heap = levels_[*level];
+    std::pop_heap(heap.begin(), heap.end());
+    const std::uint32_t slot = heap.back().index;
+    heap.pop_back();
+    parent = pool_[slot];
+    const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
+    const double width = parent.hi - parent.lo;
+    const bool splittable = width > 200.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)) &&
+                            width > 1000.0 * smallest_normal &&
+                            stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
+                            stage({parent.piece, mid, parent.hi, parent.depth + 1});
+    if (!splittable) {
+        // Its nodes would no longer be distinct, or would reach an end:
+        // it stays in the pool, out of the heaps.
+        staged_.clear();
+        parameters_.clear();
+        points_.clear();
         if (parent.depth == 0) {
-            if (--unsplit == 0) {
-                table.add(area_);
+            --unsplit_;  // a piece so narrow that its integral is rounding
+            return Bisection::skipped;
+        }
+        stop_ = Shortfall::roundoff;
+        return Bisection::stopped;
+    }
+    evaluate_staged();
+    ++bisections_;
+    remove(parent);
+    Interval& left = fresh_[0];
+    Interval& right = fresh_[1];
+    left.known_lo = parent.known_lo;
+    left.known_hi = parent.centre;
+    right.known_lo = parent.centre;
+    right.known_hi = parent.known_hi;
+    distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
+                   static_cast<int>(parent.distrusted);
+    add(left, slot);
+    add(right, static_cast<std::uint32_t>(pool_.size()));
+    return Bisection::done;
+}
+
+bool Integrator::rounding_stops(const Interval& parent) {
+    // Only where the error is already small beside the integral of |f|:
+    // halves of an unresolved oscillation agree and keep their error too.
+    const Interval& left = fresh_[0];
+    const Interval& right = fresh_[1];
+    const double sum = left.value + right.value;
+    const double error = left.error + right.error;
+    const bool small = parent.error <= 1e-3 * parent.magnitude;
+    if (small && std::fabs(parent.value - sum) <= 1e-5 * std::fabs(sum) && error >= 0.99 * parent.error) {
+        ++(extrapolation_.active ? consistent_in_extrapolation_ : consistent_but_no_smaller_);
+    }
+    if (small && bisections_ > 10 && error > parent.error) {
+        ++growing_errors_;
+    }
+    if (consistent_but_no_smaller_ + consistent_in_extrapolation_ >= 10 || growing_errors_ >= 20) {
+        stop_ = Shortfall::roundoff;
+        return true;
+    }
+    if (consistent_in_extrapolation_ >= 5) {
+        extrapolation_.roundoff_in_table = true;
+    }
+    return false;
+}
+
+bool Integrator::extrapolate() {
+    Extrapolation& x = extrapolation_;
+    if (!x.active) {
+        const auto worst = largest(levels_.size());
+        if (worst && *worst <= x.large_depth) {
+            return false;  // the large intervals are not yet refined
+        }
+        x.active = true;
+    }
+    double large_errors = 0.0;
+    for (std::size_t d = 0; d <= x.large_depth && d < level_errors_.size(); ++d) {
+        large_errors += level_errors_[d];
+    }
+    if (!x.roundoff_in_table && large_errors > x.tolerance && largest(x.large_depth)) {
+        return false;  // refine the large intervals before the next level's sum
+    }
+    const EpsilonTable::Limit limit = x.table.add(area_);
+    ++x.stale_limits;
+    if (limit.error < x.error) {
+        x.stale_limits = 0;
+        x.value = limit.value;
+        x.error = limit.error;
+        x.correction = large_errors;
+        x.tolerance = tolerance(limit.value);
+        if (x.error <= x.tolerance) {
+            return true;
+        }
+    }
+    if (x.stale_limits > 5 && x.error < 1e-3 * error_sum_) {
+        // The limits stopped improving long ago: not a point singularity
+        // (perhaps a peak being found), so refine without extrapolating.
+        x.off = true;
+    }
+    x.active = false;
+    ++x.large_depth;
+    return false;
+}
+
+Estimate Integrator::run() {
+    if (!first_pass()) {
+        return {stop_ == Shortfall::not_a_number ? nan : area_, inf, evaluations_, stop_};
+    }
+    extrapolation_.table.add(area_);
+    extrapolation_.value = area_;
+    extrapolation_.tolerance = tolerance(area_);
+    while (unsplit_ > 0 || error_sum_ > tolerance(area_)) {
+        Interval parent;
+        const Bisection bisection = bisect_largest(parent);
+        if (bisection == Bisection::skipped) {
+            continue;
+        }
+        if (bisection == Bisection::stopped || stop_ != Shortfall::none) {
+            break;
+        }
+        if (parent.depth == 0) {
+            if (--unsplit_ == 0) {
+                extrapolation_.table.add(area_);
             }
             continue;
         }
-        // Rounding: halves that agree with their parent without shrinking
-        // its error, or errors that grow, many times over. Only where the
-        // error is already small beside the integral of |f|: halves of an
-        // unresolved oscillation agree and keep their error too.
-        const double sum = left.value + right.value;
-        const double error = left.error + right.error;
-        const bool small = parent.error <= 1e-3 * parent.magnitude;
-        if (small && std::fabs(parent.value - sum) <= 1e-5 * std::fabs(sum) && error >= 0.99 * parent.error) {
-            ++(extrapolating ? consistent_in_extrapolation : consistent_but_no_smaller);
-        }
-        if (small && bisections > 10 && error > parent.error) {
-            ++growing_errors;
-        }
-        if (consistent_but_no_smaller + consistent_in_extrapolation >= 10 || growing_errors >= 20) {
-            stop_ = Shortfall::roundoff;
+        if (rounding_stops(parent)) {
             break;
         }
-        if (consistent_in_extrapolation >= 5) {
-            roundoff_in_table = true;
-        }
-        if (error_sum_ <= tolerance(area_) || extrapolation_off || distrusted_ > 0) {
+        if (error_sum_ <= tolerance(area_) || extrapolation_.off || distrusted_ > 0) {
             continue;  // no extrapolation while a peak is being found
         }
-
-        if (!extrapolating) {
-            const auto worst = largest(levels_.size());
-            if (worst && *worst <= large_depth) {
-                continue;  // the large intervals are not yet refined
-            }
-            extrapolating = true;
+        if (extrapolate()) {
+            break;
         }
-        double large_errors = 0.0;
-        for (std::size_t d = 0; d <= large_depth && d < level_errors_.size(); ++d) {
-            large_errors += level_errors_[d];
-        }
-        if (!roundoff_in_table && large_errors > extrapolation_tolerance && largest(large_depth)) {
-            continue;  // refine the large intervals before the next level's sum
-        }
-        const EpsilonTable::Limit limit = table.add(area_);
-        ++stale_limits;
-        if (limit.error < extrapolated_error) {
-            stale_limits = 0;
-            extrapolated = limit.value;
-            extrapolated_error = limit.error;
-            correction = large_errors;
-            extrapolation_tolerance = tolerance(limit.value);
-            if (extrapolated_error <= extrapolation_tolerance) {
-                break;
-            }
-        }
-        if (stale_limits > 5 && extrapolated_error < 1e-3 * error_sum_) {
-            // The limits stopped improving long ago: not a point singularity
-            // (perhaps a peak being found), so refine without extrapolating.
-            extrapolation_off = true;
-        }
-        extrapolating = false;
-        ++large_depth;
     }
+    return finish();
+}
 
+Estimate Integrator::finish() {
     // The sum again from its terms, free of the updates' rounding.
     area_ = 0.0;
     error_sum_ = 0.0;
@@ -546,31 +396,32 @@ Estimate Integrator::run() {
         error_sum_ += interval.error;
     }
     if (stop_ == Shortfall::not_a_number) {
-        return {not_a_number, infinity, evaluations_, stop_};
+        return {nan, inf, evaluations_, stop_};
     }
 
+    const Extrapolation& x = extrapolation_;
     double value = area_;
     double error = error_sum_;
     const bool sum_converged = stop_ == Shortfall::none && error_sum_ <= tolerance(area_);
-    if (!sum_converged && extrapolated_error < infinity) {
-        const double extrapolated_total = extrapolated_error + (roundoff_in_table ? correction : 0.0);
+    if (!sum_converged && x.error < inf) {
+        const double extrapolated_total = x.error + (x.roundoff_in_table ? x.correction : 0.0);
         // After a shortfall, the extrapolated value only if it claims to be
         // the better one.
         bool keep_sum = false;
-        if (stop_ != Shortfall::none || roundoff_in_table) {
-            keep_sum = (extrapolated != 0.0 && area_ != 0.0)
-                           ? extrapolated_total / std::fabs(extrapolated) > error_sum_ / std::fabs(area_)
+        if (stop_ != Shortfall::none || x.roundoff_in_table) {
+            keep_sum = (x.value != 0.0 && area_ != 0.0)
+                           ? extrapolated_total / std::fabs(x.value) > error_sum_ / std::fabs(area_)
                            : extrapolated_total > error_sum_;
         }
         if (!keep_sum) {
-            value = extrapolated;
+            value = x.value;
             error = extrapolated_total;
             // A limit far from the sum, or a sum less accurate than its
             // size, means the integral does not exist; unless f changes sign
             // and both are small beside the integral of |f|.
             const bool one_sign = std::fabs(area_) >= (1.0 - 50.0 * eps) * magnitude_;
-            if (one_sign || std::max(std::fabs(extrapolated), std::fabs(area_)) > 0.01 * magnitude_) {
-                const double ratio = extrapolated / area_;
+            if (one_sign || std::max(std::fabs(x.value), std::fabs(area_)) > 0.01 * magnitude_) {
+                const double ratio = x.value / area_;
                 if (!(ratio >= 0.01 && ratio <= 100.0) || error_sum_ > std::fabs(area_)) {
                     stop_ = Shortfall::divergence;
                 }

@@ -81,7 +81,7 @@ bool agree(const LimitResult& l, const LimitResult& r, double tol) {
 
 }  // namespace
 
-Direction parse_direction(std::string_view text) {
+Direction parse_lenient_direction(std::string_view text) {
     if (text == "-" || text == "left" || text == "Left") {
         return Direction::Left;
     }

@@ -35,7 +35,7 @@ struct LimitResult {
 
 // "-", "left", "Left" give Left; "+", "right", "Right" give Right; every
 // other text, misspellings included, silently asks for a two-sided limit.
-Direction parse_direction(std::string_view text);
+Direction parse_lenient_direction(std::string_view text);
 
 // "-", "-inf", "negative" give minus infinity (false); every other text gives
 // plus infinity (true).

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 #include <vector>
 
 #include "errors.hpp"
+#include "limits/precise_estimates.hpp"
+#include "numerics/constants.hpp"
+#include "numerics/least_squares.hpp"
 
 namespace orvane::PreciseLimits {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double epsilon = std::numeric_limits<double>::epsilon();
+using numerics::inf;
+using numerics::nan;
+using namespace detail;
 
 // About 1/2, and far from a simple fraction: sin(pi / t) and cos(pi t)
 // would otherwise be sampled where they vanish.
@@ -27,10 +29,6 @@ constexpr double ratio = 2.1;
 // Closer than this to 0, and farther than its inverse, the distances stop:
 // 1/h would overflow soon after.
 constexpr double smallest_distance = 1e-280;
-
-constexpr std::size_t richardson_orders = 10;
-constexpr std::size_t epsilon_orders = 6;  // columns 2, 4, ..., 12
-constexpr std::size_t levin_orders = 8;
 
 constexpr std::size_t first_batch = 8;
 constexpr std::size_t undefined_after = 24;       // leading NaNs that make a side undefined
@@ -56,7 +54,7 @@ bool walk_point(double x, int side, double h0, int k, Point& point) {
     }
     const double t = x + side * h0 * std::pow(ratio, -k);
     const double h = side * (t - x);  // the distance actually taken, exact once t is near x
-    const double ulp = std::nextafter(std::fabs(x), infinity) - std::fabs(x);
+    const double ulp = std::nextafter(std::fabs(x), inf) - std::fabs(x);
     if (!std::isfinite(t) || !(h > 64.0 * ulp) || h < smallest_distance) {
         return false;
     }
@@ -64,239 +62,6 @@ bool walk_point(double x, int side, double h0, int k, Point& point) {
     return true;
 }
 
-// One estimate from the tables, with its error and the last sample it uses.
-struct Cell {
-    double value = nan;
-    double error = infinity;
-    std::size_t end = 0;
-};
-
-// A table of estimates C(k, m) from samples k - span(m) .. k; order 0 is the
-// sample itself. Entries a method cannot form are NaN.
-struct Table {
-    std::size_t orders = 0;
-    std::vector<double> cells;  // (orders + 1) per sample
-
-    double at(std::size_t k, std::size_t m) const { return cells[k * (orders + 1) + m]; }
-    double& at(std::size_t k, std::size_t m) { return cells[k * (orders + 1) + m]; }
-};
-
-Table make_table(const std::vector<double>& g, std::size_t orders) {
-    Table table{orders, std::vector<double>(g.size() * (orders + 1), nan)};
-    for (std::size_t k = 0; k < g.size(); ++k) {
-        table.at(k, 0) = g[k];
-    }
-    return table;
-}
-
-// Neville's scheme evaluated at h = 0: C(k, m) is the polynomial of degree m
-// through (h_i, g_i), i = k-m..k.
-Table richardson(const std::vector<double>& h, const std::vector<double>& g) {
-    Table table = make_table(g, richardson_orders);
-    for (std::size_t k = 1; k < g.size(); ++k) {
-        for (std::size_t m = 1; m <= std::min(k, richardson_orders); ++m) {
-            const double far = h[k - m];
-            table.at(k, m) = (far * table.at(k, m - 1) - h[k] * table.at(k - 1, m - 1)) / (far - h[k]);
-        }
-    }
-    return table;
-}
-
-// Wynn's epsilon algorithm: C(k, j) = epsilon_2j of samples k-2j..k. A zero
-// difference (an exactly repeated value) makes its column infinite, which
-// the rule turns into the repeated value two columns on.
-Table wynn_epsilon(const std::vector<double>& g) {
-    Table table = make_table(g, epsilon_orders);
-    std::vector<double> before(g.size() + 1, 0.0);  // epsilon_{c-1}
-    std::vector<double> current(g);                 // epsilon_c
-    for (std::size_t c = 0; c < 2 * epsilon_orders && current.size() > 1; ++c) {
-        std::vector<double> next(current.size() - 1);
-        for (std::size_t n = 0; n < next.size(); ++n) {
-            const double step = current[n + 1] - current[n];
-            next[n] = before[n + 1] + (step != 0.0 ? 1.0 / step : infinity);
-        }
-        if (c % 2 == 1) {
-            const std::size_t j = (c + 1) / 2;
-            for (std::size_t n = 0; n < next.size(); ++n) {
-                table.at(n + 2 * j, j) = next[n];
-            }
-        }
-        before = std::move(current);
-        current = std::move(next);
-    }
-    return table;
-}
-
-// Levin's u transformation with remainder estimates (i + 1)(g_i - g_i-1):
-// C(k, m) uses samples k-m-1..k.
-Table levin_u(const std::vector<double>& g) {
-    Table table = make_table(g, levin_orders);
-    for (std::size_t k = 2; k < g.size(); ++k) {
-        for (std::size_t m = 1; m <= levin_orders && m + 1 <= k; ++m) {
-            const std::size_t n = k - m;
-            double numerator = 0.0;
-            double denominator = 0.0;
-            double binomial = 1.0;
-            for (std::size_t j = 0; j <= m; ++j) {
-                const std::size_t i = n + j;
-                const double remainder = static_cast<double>(i + 1) * (g[i] - g[i - 1]);
-                if (remainder == 0.0) {
-                    numerator = nan;
-                    break;
-                }
-                const double weight = (j % 2 == 0 ? binomial : -binomial)
-                                      * std::pow(static_cast<double>(i + 1) / static_cast<double>(k + 1),
-                                                 static_cast<double>(m) - 1.0)
-                                      / remainder;
-                numerator += weight * g[i];
-                denominator += weight;
-                binomial = binomial * static_cast<double>(m - j) / static_cast<double>(j + 1);
-            }
-            table.at(k, m) = numerator / denominator;
-        }
-    }
-    return table;
-}
-
-int sign_of(double v) { return v > 0.0 ? 1 : (v < 0.0 ? -1 : 0); }
-
-double largest_magnitude(const std::vector<double>& g, std::size_t first, std::size_t last) {
-    double largest = 0.0;
-    for (std::size_t i = first; i <= last; ++i) {
-        largest = std::max(largest, std::fabs(g[i]));
-    }
-    return largest;
-}
-
-// Whether the samples first..last move one way (no step zero: a repeated
-// value extrapolates to nothing) with steps that shrink, as they do on the
-// way to a limit from one side. An
-// extrapolation of steps that do not shrink (a sinusoid in log h, a power
-// that grows) finds a value the samples never approach; one of steps that
-// change sign extrapolates oscillation or rounding noise.
-bool settles(const std::vector<double>& g, std::size_t first, std::size_t last) {
-    const auto step = [&g](std::size_t i) { return g[i] - g[i - 1]; };
-    const int direction = sign_of(step(last));
-    for (std::size_t i = first + 1; i <= last; ++i) {
-        if (sign_of(step(i)) != direction || direction == 0) {
-            return false;
-        }
-    }
-    const auto size = [&step](std::size_t i) { return std::fabs(step(i)); };
-    if (last - first >= 4) {
-        return size(last) + size(last - 1) < size(first + 1) + size(first + 2);
-    }
-    return size(last) < size(first + 1);
-}
-
-// The best cell of a table whose order-m cells use span(m) samples before
-// their last. Its error is twice the largest of its distances to C(k-1, m),
-// C(k, m-1) and C(k+1, m) (where that exists) and the distance from
-// C(k-1, m) to C(k-2, m).
-template <class Span>
-void consider(const Table& table, const std::vector<double>& g, Span span, std::vector<Cell>& best) {
-    for (std::size_t k = 0; k < g.size(); ++k) {
-        for (std::size_t m = 1; m <= table.orders; ++m) {
-            const std::size_t used = span(m);
-            if (k < std::max(used + 2, std::size_t{4})) {
-                break;
-            }
-            // Four disagreements, so that noise rarely agrees with itself by chance, and twice
-            // the largest, since the smallest of many noisy estimates is biased low.
-            const double value = table.at(k, m);
-            double error = std::max({std::fabs(value - table.at(k - 1, m)), std::fabs(value - table.at(k, m - 1)),
-                                     std::fabs(table.at(k - 1, m) - table.at(k - 2, m))});
-            if (k + 1 < g.size()) {
-                error = std::max(error, std::fabs(table.at(k + 1, m) - value));
-            }
-            error *= 2.0;
-            const std::size_t first = k - used;
-            // Four steps at least: oscillating samples rarely take four one way by chance.
-            if (!(error < infinity) || !std::isfinite(value) || !settles(g, std::min(first, k - 4), k)) {
-                continue;
-            }
-            const double floor = 8.0 * epsilon * largest_magnitude(g, first, k);
-            const double bounded = std::max(error, floor);
-            if (bounded < best[k].error) {
-                best[k] = {value, bounded, k};
-            }
-        }
-    }
-}
-
-// The samples themselves: the last with the spread of the last four, for
-// values squeezed towards their limit (t sin(1/t)) that no expansion fits.
-void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
-    const auto step = [&g](std::size_t i) { return std::fabs(g[i] - g[i - 1]); };
-    for (std::size_t k = 4; k < g.size(); ++k) {
-        if (std::max(step(k), step(k - 1)) > std::max(step(k - 2), step(k - 3))) {
-            continue;  // steps that grow are not squeezed
-        }
-        double spread = 0.0;
-        for (std::size_t i = k - 3; i < k; ++i) {
-            spread = std::max(spread, std::fabs(g[i] - g[k]));
-        }
-        const double bounded = std::max(spread, 8.0 * epsilon * largest_magnitude(g, k - 3, k));
-        if (bounded < best[k].error) {
-            best[k] = {g[k], bounded, k};
-        }
-    }
-}
-
-// Whether a cell's error is far below the steps of the samples where it
-// ends (a thousandth of the largest of the last four), as it is where an
-// expansion fits them, and as it is not where it fits noise or an
-// oscillation squeezed towards its limit by chance.
-bool is_firm(const Cell& cell, const std::vector<double>& g) {
-    double step = 0.0;
-    for (std::size_t i = std::max<std::size_t>(cell.end, 4) - 3; i <= cell.end && i < g.size(); ++i) {
-        step = std::max(step, std::fabs(g[i] - g[i - 1]));
-    }
-    return cell.error <= 1e-3 * step;
-}
-
-// The best cell ending at each sample, taken in order of the walk: once a
-// firm cell is kept, a better one replaces it only if they agree within
-// both errors. Cancellation can make samples smooth again (sqrt(9 + t^2)
-// rounds to 3, and the values to a constant 0; cos t rounds to 1, and the
-// values grow like 1/t^2), and such samples contradict the firm estimate
-// from before the noise.
-Cell best_cell(const std::vector<double>& h, const std::vector<double>& g) {
-    std::vector<Cell> at(g.size());
-    consider_samples(g, at);
-    consider(richardson(h, g), g, [](std::size_t m) { return m; }, at);
-    // Even expansions (most limits at 0 of even or odd quotients) in powers of h^2: twice the
-    // order per sample, so the estimate comes from fewer and less noisy samples.
-    std::vector<double> squares(h.size());
-    std::transform(h.begin(), h.end(), squares.begin(), [](double d) { return d * d; });
-    consider(richardson(squares, g), g, [](std::size_t m) { return m; }, at);
-    consider(wynn_epsilon(g), g, [](std::size_t j) { return 2 * j; }, at);
-    consider(levin_u(g), g, [](std::size_t m) { return m + 1; }, at);
-    Cell best;
-    for (const Cell& cell : at) {
-        const bool agrees = !(std::fabs(cell.value - best.value) > best.error + cell.error);
-        if (cell.error < best.error && (agrees || !is_firm(best, g))) {
-            best = cell;
-        }
-    }
-    return best;
-}
-
-// The least-squares slope of y against x.
-double slope(const std::vector<double>& x, const std::vector<double>& y) {
-    const auto n = static_cast<double>(x.size());
-    double sx = 0.0, sy = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sx += x[i];
-        sy += y[i];
-    }
-    double sxx = 0.0, sxy = 0.0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sxx += (x[i] - sx / n) * (x[i] - sx / n);
-        sxy += (x[i] - sx / n) * (y[i] - sy / n);
-    }
-    return sxy / sxx;
-}
 
 // The sign of the infinity that the last `window` differences run to, or 0:
 // they share a sign, the values move away from zero with them, and they do
@@ -323,7 +88,9 @@ int divergence(const std::vector<double>& g, std::size_t window) {
     if (window < 3) {
         return direction;  // too few steps for a rate; only an overflow asks this
     }
-    return slope(index, log_step) > -0.02 && slope(log_index, log_step) > -1.5 ? direction : 0;
+    return numerics::fit_line(index, log_step).slope > -0.02 && numerics::fit_line(log_index, log_step).slope > -1.5
+               ? direction
+               : 0;
 }
 
 // Samples that oscillate (three sign changes among the last 16 steps)
@@ -355,11 +122,11 @@ SideLimit finite(double value, double error, std::int64_t evaluations, Shortfall
 }
 
 SideLimit infinite(int direction, std::int64_t evaluations) {
-    return {{direction * infinity, infinity, evaluations, Shortfall::none}, true};
+    return {{direction * inf, inf, evaluations, Shortfall::none}, true};
 }
 
 SideLimit no_limit(std::int64_t evaluations, Shortfall shortfall) {
-    return {{nan, infinity, evaluations, shortfall}, false};
+    return {{nan, inf, evaluations, shortfall}, false};
 }
 
 // One side's walk, from `side` (+1 above x, -1 below; at an infinite x,
@@ -480,8 +247,8 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
     if (oscillating) {
         return no_limit(evaluations, Shortfall::none);
     }
-    if (!(best.error < infinity)) {
-        return finite(g.back(), infinity, evaluations, ending == Ending::budget ? Shortfall::budget : Shortfall::divergence);
+    if (!(best.error < inf)) {
+        return finite(g.back(), inf, evaluations, ending == Ending::budget ? Shortfall::budget : Shortfall::divergence);
     }
     Shortfall shortfall = Shortfall::divergence;
     if (ending == Ending::stagnation || g.size() - 1 - best.end >= 4) {
@@ -559,10 +326,10 @@ Limit limit(const BatchFunction& f, double x, Direction direction, const Options
     if (std::isnan(x)) {
         throw InvalidArgument("x must not be NaN");
     }
-    if (x == infinity && direction == Direction::right) {
+    if (x == inf && direction == Direction::right) {
         throw InvalidArgument("+inf can only be approached from the left");
     }
-    if (x == -infinity && direction == Direction::left) {
+    if (x == -inf && direction == Direction::left) {
         throw InvalidArgument("-inf can only be approached from the right");
     }
     if (!(options.rtol > 0.0) || !std::isfinite(options.rtol)) {

@@ -1,16 +1,16 @@
 from __future__ import annotations
 
-import operator
-from collections.abc import Callable
-from typing import Any, Literal, SupportsFloat
+from typing import Literal
 
 import _orvane_precise
 
+from . import _arguments as arg
+from ._functions import Function
 from ._results import Estimate, estimate
 
 
 def derivative(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     x: float,
     n: int = 1,
     *,
@@ -38,9 +38,13 @@ def derivative(
     ``max_evaluations`` bounds the work; ``vectorized=True`` passes several steps' points as one
     NumPy array. An :class:`AccuracyWarning` says why when the error does not meet ``rtol``.
     """
-    if not isinstance(direction, str):
-        raise TypeError(f"direction must be a str, not {type(direction).__name__}")
     raw = _orvane_precise.derivative(
-        f, x, operator.index(n), direction, rtol, operator.index(max_evaluations), vectorized
+        f,
+        arg.real("x", x),
+        arg.count("n", n),
+        arg.direction("direction", direction),
+        arg.tolerance("rtol", rtol),
+        arg.budget("max_evaluations", max_evaluations),
+        arg.flag("vectorized", vectorized),
     )
     return estimate("derivative", raw)

@@ -1,16 +1,16 @@
 from __future__ import annotations
 
-import operator
-from collections.abc import Callable, Iterable
-from typing import Any, SupportsFloat
+from collections.abc import Iterable
 
 import _orvane_precise
 
+from . import _arguments as arg
+from ._functions import Function
 from ._results import Estimate, estimate
 
 
 def integral(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     a: float,
     b: float,
     *,
@@ -66,7 +66,14 @@ def integral(
     step's 21 evaluations per piece; TypeError if f is not callable or returns something
     that is not a real number.
     """
-    # The engine converts the numbers itself, refusing text, which float() would parse.
-    breakpoints = [] if points is None else list(points)
-    raw = _orvane_precise.integral(f, a, b, rtol, atol, breakpoints, operator.index(max_evaluations), vectorized)
+    raw = _orvane_precise.integral(
+        f,
+        arg.real("a", a),
+        arg.real("b", b),
+        arg.tolerance("rtol", rtol),
+        arg.tolerance("atol", atol),
+        arg.reals("points", points),
+        arg.budget("max_evaluations", max_evaluations),
+        arg.flag("vectorized", vectorized),
+    )
     return estimate("integral", raw)

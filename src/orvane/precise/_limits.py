@@ -2,12 +2,13 @@
 
 from __future__ import annotations
 
-from collections.abc import Callable
-from dataclasses import dataclass
-from typing import Any, Literal, SupportsFloat
+from dataclasses import dataclass, replace
+from typing import Literal
 
 import _orvane_precise
 
+from . import _arguments as arg
+from ._functions import Function
 from ._results import warn_shortfall
 
 
@@ -36,25 +37,22 @@ class LimitEstimate:
         return self.value
 
 
-_RawSide = tuple[float, float, int, str | None, bool]
+def _side(raw: _orvane_precise.SideLimit) -> LimitEstimate:
+    found = raw.estimate
+    return LimitEstimate(found.value, found.error, raw.exists, found.evaluations, found.shortfall is None)
 
 
-def _side(raw: _RawSide) -> LimitEstimate:
-    value, error, evaluations, shortfall, exists = raw
-    return LimitEstimate(value, error, exists, evaluations, shortfall is None)
-
-
-def _limit_estimate(raw: _RawSide, left: _RawSide | None, right: _RawSide | None) -> LimitEstimate:
-    """The LimitEstimate of the engine's tuples, warning (at the caller of limit) on a shortfall."""
-    value, error, evaluations, shortfall, exists = raw
-    if shortfall is not None:
-        warn_shortfall("limit", shortfall, error)
-    sides = [None if side is None else _side(side) for side in (left, right)]
-    return LimitEstimate(value, error, exists, evaluations, shortfall is None, *sides)
+def _limit_estimate(raw: _orvane_precise.Limit) -> LimitEstimate:
+    """The LimitEstimate of the engine's, warning (at the caller of limit) on a shortfall."""
+    found = raw.limit.estimate
+    if found.shortfall is not None:
+        warn_shortfall("limit", found.shortfall, found.error)
+    sides = [None if side is None else _side(side) for side in (raw.left, raw.right)]
+    return replace(_side(raw.limit), left=sides[0], right=sides[1])
 
 
 def limit(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     x: float,
     direction: Literal["both", "left", "right"] = "both",
     *,
@@ -83,4 +81,12 @@ def limit(
     the tolerance is ``rtol`` relative to the larger of ``|value|`` and the largest ``|f|`` the
     walk met before its best estimate.
     """
-    return _limit_estimate(*_orvane_precise.limit(f, x, direction, rtol, max_evaluations, vectorized))
+    raw = _orvane_precise.limit(
+        f,
+        arg.real("x", x),
+        arg.direction("direction", direction),
+        arg.tolerance("rtol", rtol),
+        arg.budget("max_evaluations", max_evaluations),
+        arg.flag("vectorized", vectorized),
+    )
+    return _limit_estimate(raw)

@@ -5,6 +5,8 @@ from __future__ import annotations
 import warnings
 from dataclasses import dataclass
 
+import _orvane_precise
+
 
 class AccuracyWarning(UserWarning):
     """A precise routine returned an estimate whose error did not meet the tolerance."""
@@ -47,9 +49,8 @@ def warn_shortfall(routine: str, shortfall: str, error: float, *, stacklevel: in
     )
 
 
-def estimate(routine: str, raw: tuple[float, float, int, str | None]) -> Estimate:
-    """The Estimate of the engine's ``(value, error, evaluations, shortfall)``, warning on a shortfall."""
-    value, error, evaluations, shortfall = raw
-    if shortfall is not None:
-        warn_shortfall(routine, shortfall, error)
-    return Estimate(value, error, evaluations, shortfall is None)
+def estimate(routine: str, raw: _orvane_precise.Estimate) -> Estimate:
+    """The Estimate of the engine's, warning on a shortfall."""
+    if raw.shortfall is not None:
+        warn_shortfall(routine, raw.shortfall, raw.error)
+    return Estimate(raw.value, raw.error, raw.evaluations, raw.shortfall is None)

@@ -1,16 +1,16 @@
 from __future__ import annotations
 
 import numbers
-import operator
-from collections.abc import Callable
 from dataclasses import dataclass
-from typing import Any, SupportsFloat, overload
+from typing import Any, overload
 
 import numpy as np
 import numpy.typing as npt
 
 import _orvane_precise
 
+from . import _arguments as arg
+from ._functions import Function
 from ._results import warn_shortfall
 
 
@@ -51,7 +51,7 @@ class TaylorEstimate:
 
 
 def taylor(
-    f: Callable[[float], SupportsFloat] | Callable[[Any], Any],
+    f: Function,
     a: float,
     n: int = 10,
     *,
@@ -74,17 +74,17 @@ def taylor(
 
     With ``vectorized=True`` f gets the points of each interval as one NumPy array.
     """
-    if not isinstance(a, numbers.Real):
-        raise TypeError(f"a must be a real number, not {type(a).__name__}")
-    # Out-of-range counts are the engine's to refuse; clamped only so that they reach it.
-    n = max(-1, min(operator.index(n), 2**31 - 1))
-    max_evaluations = max(-1, min(operator.index(max_evaluations), 2**63 - 1))
-    if not isinstance(rtol, numbers.Real):
-        raise TypeError(f"rtol must be a real number, not {type(rtol).__name__}")
-    center = float(a)
-    coefficients, errors, radius, evaluations, shortfall = _orvane_precise.taylor(
-        f, center, n, float(rtol), max_evaluations, bool(vectorized)
+    center = arg.real("a", a)
+    raw = _orvane_precise.taylor(
+        f,
+        center,
+        arg.count("n", n),
+        arg.tolerance("rtol", rtol),
+        arg.budget("max_evaluations", max_evaluations),
+        arg.flag("vectorized", vectorized),
     )
-    if shortfall is not None:
-        warn_shortfall("taylor", shortfall, max(errors), stacklevel=3)
-    return TaylorEstimate(tuple(coefficients), tuple(errors), center, radius, evaluations, shortfall is None)
+    if raw.shortfall is not None:
+        warn_shortfall("taylor", raw.shortfall, max(raw.errors), stacklevel=3)
+    return TaylorEstimate(
+        tuple(raw.coefficients), tuple(raw.errors), center, raw.radius, raw.evaluations, raw.shortfall is None
+    )

@@ -1,38 +1,59 @@
 #pragma once
 
-// The entry function of each extension module: pybind11's own, as
-// PYBIND11_MODULE writes it, with two guards that pybind11 2.11 lacks.
-//
-// Sub-interpreters. pybind11 takes the interpreter lock through the
-// PyGILState API, which knows only the main interpreter: imported into a
-// sub-interpreter, the module would wait for ever for the lock its own
-// thread holds. It refuses with ImportError instead, before pybind11 starts.
-//
-// The common base class. Every bound class derives from pybind11's
-// pybind11_object, whose constructor throws a C++ exception out of a C
-// callback, ending the process, when the type it makes binds no C++ class:
-// `PowerSeries.__base__()`, and pickling at protocol 0 or 1, which calls the
-// first base class that is not a Python class with the object. The guard
-// raises TypeError there instead.
+// Everything the binding layer reads or writes inside the interpreter's and
+// pybind11's own structures, beyond their public APIs. Each piece was written
+// against the versions tested below; another version may lay them out
+// differently, so it stops the build here instead of misbehaving at run time.
 
-#include "pybind11.hpp"
+#include <Python.h>
+
+#include <pybind11/pybind11.h>
 
 #include <exception>
 #include <new>
 
-namespace orvane::bindings {
+#if PY_VERSION_HEX < 0x030B0000 || PY_VERSION_HEX >= 0x030C0000
+#error "interpreter_internals.hpp was written for CPython 3.11: check each piece against this version"
+#endif
+#if PYBIND11_VERSION_MAJOR != 2 || PYBIND11_VERSION_MINOR != 11
+#error "interpreter_internals.hpp was written for pybind11 2.11: check each piece against this version"
+#endif
 
-// True, with ImportError set, outside the main interpreter.
-inline bool refuse_sub_interpreter(const char* module_name) {
-    if (PyInterpreterState_Get() == PyInterpreterState_Main()) {
-        return false;
-    }
-    PyErr_Format(PyExc_ImportError,
-                 "%s cannot be imported in a sub-interpreter: its binding layer (pybind11) "
-                 "supports only the main interpreter",
-                 module_name);
-    return true;
+#include "module_setup.hpp"
+
+namespace orvane::bindings::internals {
+
+// Overwrites a float's value in place. Only for a float that nobody else can
+// observe (a reference count of one, held by the caller).
+inline void set_float_value(PyObject* unshared_float, double value) {
+    reinterpret_cast<PyFloatObject*>(unshared_float)->ob_fval = value;
 }
+
+// Whether an exact int fits in one digit (below 2**30 in size), which
+// one_digit_int_value reads without making a float.
+inline bool is_one_digit_int(PyObject* exact_int) {
+    return Py_SIZE(exact_int) >= -1 && Py_SIZE(exact_int) <= 1;
+}
+
+inline double one_digit_int_value(PyObject* exact_int) {
+    const Py_ssize_t size = Py_SIZE(exact_int);
+    // Zero has no digit to read.
+    const double digit =
+        size == 0 ? 0.0 : static_cast<double>(reinterpret_cast<PyLongObject*>(exact_int)->ob_digit[0]);
+    return size < 0 ? -digit : digit;
+}
+
+// Whether `type` or a base class defines `name` (an interned str), without
+// calling any descriptor: the interpreter's own cached lookup.
+inline bool class_defines(PyTypeObject* type, PyObject* name) {
+    return _PyType_Lookup(type, name) != nullptr;
+}
+
+// pybind11's common base class of every bound class. Its constructor throws
+// a C++ exception out of a C callback, ending the process, when the type it
+// makes binds no C++ class: `PowerSeries.__base__()`, and pickling at
+// protocol 0 or 1, which calls the first base class that is not a Python
+// class with the object. The guard raises TypeError there instead.
 
 // The base class's constructor before the guard replaced it. Set once, by
 // the first of our modules to be imported.
@@ -41,11 +62,11 @@ inline newfunc& unguarded_object_new() {
     return original;
 }
 
-}  // namespace orvane::bindings
+}  // namespace orvane::bindings::internals
 
 extern "C" inline PyObject* orvane_guarded_object_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
     try {
-        return orvane::bindings::unguarded_object_new()(type, args, kwargs);
+        return orvane::bindings::internals::unguarded_object_new()(type, args, kwargs);
     } catch (const std::bad_alloc&) {
         return PyErr_NoMemory();
     } catch (const std::exception& error) {
@@ -54,7 +75,7 @@ extern "C" inline PyObject* orvane_guarded_object_new(PyTypeObject* type, PyObje
     }
 }
 
-namespace orvane::bindings {
+namespace orvane::bindings::internals {
 
 // Python refuses X.__new__(X) when X's constructor is not its base's, so
 // every class already made from the base, which copied the constructor when
@@ -84,8 +105,11 @@ inline void guard_object_base() {
     pybind11::set_shared_data(guarded, &unguarded_object_new());
 }
 
-}  // namespace orvane::bindings
+}  // namespace orvane::bindings::internals
 
+// The entry function of each extension module: pybind11's own, as
+// PYBIND11_MODULE writes it, with the guards of module_setup.hpp and the
+// object base's guard, and the set-up both modules share.
 // Used as PYBIND11_MODULE is: ORVANE_MODULE(_orvane_core, m) { ...body... }
 #define ORVANE_MODULE(name, variable)                                                              \
     static ::pybind11::module_::module_def PYBIND11_CONCAT(orvane_module_def_, name);              \
@@ -99,7 +123,8 @@ inline void guard_object_base() {
         auto m = ::pybind11::module_::create_extension_module(                                     \
             PYBIND11_TOSTRING(name), nullptr, &PYBIND11_CONCAT(orvane_module_def_, name));         \
         try {                                                                                      \
-            ::orvane::bindings::guard_object_base();                                               \
+            ::orvane::bindings::internals::guard_object_base();                                    \
+            ::orvane::bindings::set_up_module();                                                   \
             PYBIND11_CONCAT(orvane_module_body_, name)(m);                                         \
             return m.ptr();                                                                        \
         }                                                                                          \

@@ -2,8 +2,8 @@
 
 #include "pybind11.hpp"
 
-// One function per subsystem adds its entries to the module, in the order
-// the module lists them.
+// The fixed module _orvane_core: one function per subsystem adds its
+// entries, in the order the module lists them.
 namespace orvane::bindings {
 
 void register_differentiation(py::module_& m);

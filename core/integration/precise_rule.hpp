@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+// The pieces of the range and the 21-point Gauss-Kronrod rule applied on an
+// interval of one, for the precise integral (see precise.hpp).
+namespace orvane::PreciseIntegration::detail {
+
+constexpr std::size_t rule_size = 21;
+
+// How a piece's parameter t becomes x: t itself on a finite piece, and
+// x = a + (1 - t) / t for t in (0, 1] on [a, inf) (mirrored on (-inf, b]).
+enum class Map { identity, to_plus_infinity, to_minus_infinity };
+
+struct Piece {
+    double a;  // the open range of x, for the test that no node reaches an end
+    double b;
+    Map map;
+
+    double x(double t) const {
+        switch (map) {
+        case Map::identity:
+            return t;
+        case Map::to_plus_infinity:
+            return a + (1.0 - t) / t;
+        case Map::to_minus_infinity:
+            return b - (1.0 - t) / t;
+        }
+        return t;
+    }
+
+    // f(x) dx/dt, dividing twice so that f = 0 stays 0 where 1/t^2 overflows.
+    double integrand(double value, double t) const { return map == Map::identity ? value : value / t / t; }
+};
+
+struct Interval {
+    double lo = 0.0;  // in the piece's parameter t
+    double hi = 0.0;
+    double value = 0.0;
+    double error = 0.0;
+    double magnitude = 0.0;  // the integral of |f|
+    double largest = 0.0;    // the largest |f dx/dt| at its nodes
+    double centre = 0.0;     // |f dx/dt| at its centre node
+    double known_lo = 0.0;   // |f dx/dt| at its ends where an ancestor's centre was (else 0)
+    double known_hi = 0.0;
+    bool distrusted = false;  // its error is the one its parent's centre value suggests
+    std::size_t piece = 0;
+    std::size_t depth = 0;  // bisections since the piece
+};
+
+
+// The rule's nodes on [lo, hi], in increasing t.
+std::array<double, rule_size> nodes_on(double lo, double hi);
+
+// The Gauss-Kronrod results on [lo, hi] from g = f dx/dt at its nodes.
+Interval apply_rule(double lo, double hi, const double* g);
+
+// The pieces of [lo, hi] between the breakpoints. An infinite piece keeps
+// the unit next to its finite end as a finite piece of its own: the map
+// holds x - a to the resolution of t near 1, eps / 2, while a finite piece
+// reaches down to the spacing of doubles at a, so that a singularity at 0
+// stays resolved. With both ends infinite, -1 and 1 cut the range.
+std::vector<Piece> pieces_of(double lo, double hi, const std::vector<double>& cuts);
+
+}  // namespace orvane::PreciseIntegration::detail

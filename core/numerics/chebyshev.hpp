@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+// Interpolation at Chebyshev points of the second kind (Trefethen, 2013,
+// Approximation Theory and Approximation Practice, ch. 2 to 4).
+//
+// Caveats: the coefficients come from an O(N^2) cosine sum, accurate to
+// about sqrt(N) eps times the largest value (the rounding level below which
+// they are noise), fine for the degrees up to a few hundred used here.
+namespace orvane::numerics {
+
+// Point j of degree N, cos(pi j / N), written as a sine so that the points
+// are symmetric about 0 exactly and nest: point j of degree N is point 2j
+// of degree 2N. They run from 1 down to -1.
+double chebyshev_point(int j, int degree);
+
+// The coefficients b_0 .. b_N of the interpolant sum b_k T_k(x) through
+// the values at the N + 1 points of degree N, in the points' order:
+// b_k = (2 / N) sum'' v_j cos(pi j k / N), the first and last terms and
+// coefficients halved. Needs N >= 1.
+std::vector<double> chebyshev_coefficients(const std::vector<double>& values);
+
+}  // namespace orvane::numerics
