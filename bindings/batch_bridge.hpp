@@ -27,10 +27,8 @@ enum class DomainErrors { raise, as_nan };
 // True when the Python error being handled is one of those.
 bool is_domain_error(const py::error_already_set& error);
 
-// A compiled function runs without the interpreter lock; every this many
-// evaluations the lock is taken back just long enough to look for Ctrl-C.
-inline constexpr std::size_t compiled_signal_interval = 4096;
-
+// A compiled function runs without the interpreter lock; when a look for
+// Ctrl-C is due, the lock is taken back just long enough for it.
 class CompiledBatch {
 public:
     explicit CompiledBatch(CFunctionPointer function) : function_(function) {}
@@ -39,7 +37,7 @@ public:
 
 private:
     CFunctionPointer function_;
-    mutable std::size_t since_check_ = 0;
+    mutable SignalClock signals_{compiled_signal_interval};
 };
 
 class VectorizedBatch {
@@ -70,7 +68,8 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
         const VectorizedBatch batch(f, domain_errors);
         return routine(BatchFunction(std::cref(batch)));
     }
-    if (auto compiled = as_compiled_callable(f)) {
+    auto route = route_of(f);
+    if (const auto& compiled = route.compiled) {
         if (compiled->points_nowhere()) {
             throw py::type_error("f is a ctypes function with a null pointer");
         }
@@ -78,7 +77,7 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
         py::gil_scoped_release released;
         return routine(BatchFunction(std::cref(batch)));
     }
-    const PythonCallable callable(f);
+    const PythonCallable callable(std::move(route.python));
     // With DomainErrors::as_nan a result that is not a real number (the complex (-8.0) ** (1/3)
     // gives) is undefined there too; but an f that never returns one is refused.
     std::optional<NonRealResult> refused;

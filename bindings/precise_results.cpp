@@ -75,6 +75,8 @@ py::object shortfall_name(Shortfall shortfall) {
         return py::str("divergence");
     case Shortfall::not_a_number:
         return py::str("nan");
+    case Shortfall::overflow:
+        return py::str("overflow");
     }
     return py::none();
 }

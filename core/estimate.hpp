@@ -14,6 +14,7 @@ enum class Shortfall {
     roundoff,     // rounding in f's values or in the arithmetic limits the error
     divergence,   // the values grow without bound or do not settle
     not_a_number, // f returned NaN
+    overflow,     // the method's own sums overflowed, though f's values are finite
 };
 
 struct Estimate {

@@ -2,9 +2,7 @@
 
 import ctypes
 import ctypes.util
-import gc
 import math
-import weakref
 
 import pytest
 
@@ -219,14 +217,12 @@ def test_a_ctypes_callback_gives_the_results_of_its_python_function(routine, wra
 
 
 @pytest.mark.parametrize("make", COMPILED.values(), ids=COMPILED.keys())
-def test_a_compiled_callable_used_to_keep_itself_alive_in_a_reference_cycle(make):
+def test_reading_a_compiled_callable_used_to_record_it_in_its_own_objects(make):
+    # ctypes.cast(f, c_void_p) stored f in f._objects: a cycle that kept f until the cyclic
+    # collector ran.
     f = make()
+    function = getattr(f, "ctypes", f)
+    kept = dict(function._objects)
     core.trapezoidal(f, 0.0, 1.0, 10)
     precise.integral(f, 0.0, 1.0)
-    gone = weakref.ref(f)
-    gc.disable()
-    try:
-        del f
-        assert gone() is None
-    finally:
-        gc.enable()
+    assert function._objects == kept

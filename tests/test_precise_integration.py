@@ -222,3 +222,13 @@ def test_numbers_given_as_text_are_refused_before_any_evaluation(record, argumen
     with pytest.raises(TypeError):
         integral(f, *bounds, **options)
     assert f.calls == 0
+
+
+@pytest.mark.parametrize("vectorized", [False, True])
+def test_an_integrand_near_the_largest_double_used_to_be_called_divergent(vectorized):
+    # f is finite everywhere; the rule's weighted sum is what overflows.
+    f = (lambda x: np.full_like(x, 1e308)) if vectorized else (lambda x: 1e308)
+    with pytest.warns(AccuracyWarning, match="overflowed") as caught:
+        result = integral(f, 0.0, 1.0, vectorized=vectorized)
+    assert not result.converged
+    assert "grow without bound" not in str(caught[0].message)

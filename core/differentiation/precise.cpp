@@ -196,9 +196,15 @@ private:
     // A step is usable while x +- step keeps the step to within a few units
     // in the last place of x (power-of-two steps at least 16 of x's units
     // are exact) and the quotient's division by step^n stays finite.
+    // A subnormal x's unit is the smallest subnormal, not the underflowed
+    // 2^(e - 52); and a step that underflowed to 0 is no step.
     bool usable_step(double step) const {
-        const double x_unit = x_ == 0.0 ? 0.0 : std::ldexp(1.0, std::ilogb(x_) - std::numeric_limits<double>::digits + 1);
-        return step >= 16.0 * x_unit && std::ilogb(step) * -n_ < std::numeric_limits<double>::max_exponent;
+        const double x_unit =
+            x_ == 0.0 ? 0.0
+                      : std::max(std::ldexp(1.0, std::ilogb(x_) - std::numeric_limits<double>::digits + 1),
+                                 std::numeric_limits<double>::denorm_min());
+        return step > 0.0 && step >= 16.0 * x_unit &&
+               std::ilogb(step) * -n_ < std::numeric_limits<double>::max_exponent;
     }
 
     double point(std::size_t level, int top, int side) const {

@@ -276,6 +276,7 @@ Shortfall worse(Shortfall a, Shortfall b) {
         case Shortfall::budget:
             return 2;
         case Shortfall::divergence:
+        case Shortfall::overflow:
             return 3;
         case Shortfall::not_a_number:
             return 4;
