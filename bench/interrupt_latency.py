@@ -2,8 +2,8 @@
 
     python bench/interrupt_latency.py [--repeats 5]
 
-Each row runs tests/interrupt_child.py in a child process: one long call (the precise
-integral over a million pieces, or the fixed trapezoidal rule with 2**31 - 1 panels) with
+Each row runs tests/interrupt_child.py in a child process: calls, repeated (the precise
+integral over a thousand pieces, or the fixed trapezoidal rule with 2**31 - 1 panels) with
 f of one kind, each call of f taking about the milliseconds shown; SIGINT is sent after 0.3 s
 and the child reports when the KeyboardInterrupt reached it. The baseline is the same f
 called in a Python ``for`` loop, which the interpreter itself interrupts between two calls

@@ -10,7 +10,7 @@ MILLISECONDS (0: as fast as the kind allows). ROUTINE is ``precise`` (orvane.pre
 ``fixed`` (the trapezoidal rule of the fixed module) or ``loop`` (a Python for loop over f, the
 interpreter's own latency).
 
-The process prints "ready", then, once interrupted, the CLOCK_MONOTONIC time at which the
+The call is repeated until interrupted. The process prints "ready", then, once interrupted, the CLOCK_MONOTONIC time at which the
 KeyboardInterrupt reached it, which the parent compares with the time it sent the signal.
 """
 
@@ -20,6 +20,7 @@ import ctypes
 import functools
 import math
 import pathlib
+import signal
 import subprocess
 import sys
 import time
@@ -112,23 +113,35 @@ def main() -> None:
     import _orvane_core as core
     from orvane.precise import integral
 
+    # A process started in the background by a shell ignores SIGINT from birth, and so would
+    # this one.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     f = make_f(kind, float(milliseconds) / 1000, library)
+    # Each call is long, and repeated, so that the signal always lands in one.
+    if routine == "precise":
+        pieces = list(range(1, 1000))
+
+        def work():
+            integral(f, 0.0, 1e3, points=pieces, max_evaluations=2**62, vectorized=kind == "vectorized")
+
+    elif routine == "fixed":
+
+        def work():
+            core.trapezoidal(f, 0.0, 1.0, 2**31 - 1)
+
+    else:
+        x = np.linspace(0.0, 1.0, 21) if kind == "vectorized" else 0.5
+
+        def work():
+            for _ in range(10**6):
+                f(x)
+
     print("ready", flush=True)
     try:
-        if routine == "precise":
-            # A million pieces: their first step alone is 21 million evaluations.
-            pieces = range(1, 1_000_000)
-            integral(f, 0.0, 1e6, points=pieces, max_evaluations=2**62, vectorized=kind == "vectorized")
-        elif routine == "fixed":
-            core.trapezoidal(f, 0.0, 1.0, 2**31 - 1)
-        else:
-            x = np.linspace(0.0, 1.0, 21) if kind == "vectorized" else 0.5
-            while True:
-                f(x)
+        while True:
+            work()
     except KeyboardInterrupt:
         print(time.monotonic(), flush=True)
-        return
-    print("finished", flush=True)
 
 
 if __name__ == "__main__":

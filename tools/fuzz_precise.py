@@ -24,6 +24,8 @@ import sys
 import time
 import warnings
 from collections import Counter
+from collections.abc import Callable
+from typing import Any
 
 import numpy as np
 
@@ -40,12 +42,12 @@ EDGES = [
     math.inf, -math.inf, math.nan,
 ]  # fmt: skip
 
-UNARY = {
+UNARY: dict[str, Callable[[Any], Any]] = {
     "sin": np.sin, "exp": np.exp, "log": np.log, "sqrt": np.sqrt, "abs": np.abs, "floor": np.floor,
     "tanh": np.tanh, "arctan": np.arctan, "reciprocal": lambda u: 1.0 / u, "square": np.square,
     "cbrt": np.cbrt, "sign": np.sign, "log1p": np.log1p, "expm1": np.expm1,
 }  # fmt: skip
-BINARY = {"+": np.add, "-": np.subtract, "*": np.multiply, "/": np.divide, "hypot": np.hypot, "max": np.maximum}
+BINARY: dict[str, Callable[[Any, Any], Any]] = {"+": np.add, "-": np.subtract, "*": np.multiply, "/": np.divide, "hypot": np.hypot, "max": np.maximum}
 
 
 class Expression:
@@ -54,7 +56,7 @@ class Expression:
     def __init__(self, rng: np.random.Generator, depth: int) -> None:
         self.text, self.evaluate = self._draw(rng, depth)
 
-    def _draw(self, rng, depth):
+    def _draw(self, rng: np.random.Generator, depth: int) -> tuple[str, Callable[[Any], Any]]:
         pick = rng.integers(0, 10)
         if depth == 0 or pick < 2:
             if rng.integers(0, 3) == 0:
@@ -62,20 +64,20 @@ class Expression:
                 return repr(c), lambda x: c
             return "x", lambda x: x
         if pick < 6:
-            name = rng.choice(list(UNARY))
+            name = str(rng.choice(list(UNARY)))
             text, inner = self._draw(rng, depth - 1)
             op = UNARY[name]
             return f"{name}({text})", lambda x: op(inner(x))
-        name = rng.choice(list(BINARY))
+        name = str(rng.choice(list(BINARY)))
         (ltext, left), (rtext, right) = self._draw(rng, depth - 1), self._draw(rng, depth - 1)
-        op = BINARY[name]
-        return f"{name}({ltext}, {rtext})", lambda x: op(left(x), right(x))
+        op2 = BINARY[name]
+        return f"{name}({ltext}, {rtext})", lambda x: op2(left(x), right(x))
 
-    def __call__(self, x):
+    def __call__(self, x: Any) -> Any:
         return self.evaluate(x)
 
     def __repr__(self) -> str:
-        return self.text
+        return str(self.text)
 
 
 def number(rng: np.random.Generator) -> float:
@@ -92,7 +94,7 @@ def tolerance(rng: np.random.Generator) -> float:
     return [0.0, 1e-300, 1e-16, 1e-12, 1e-8, 1e-3, 0.5][rng.integers(0, 7)]
 
 
-def function(rng: np.random.Generator):
+def function(rng: np.random.Generator) -> tuple[Callable[[Any], Any], bool, str]:
     """(f, vectorized, description)."""
     kind = rng.integers(0, 4)
     if kind == 0:
@@ -102,13 +104,15 @@ def function(rng: np.random.Generator):
     return expression, kind == 1, f"{expression!r}{' vectorized' if kind == 1 else ''}"
 
 
-def draw_call(routine: str, rng: np.random.Generator):
+def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any], str]:
     """(call, description) of one call of ``routine``."""
     f, vectorized, text = function(rng)
     # Small budgets keep a call short, and their edges are where the bookkeeping is tested.
     budget = int(rng.choice([1, 21, 50, 100, 400]))
     direction = ["both", "left", "right"][rng.integers(0, 3)]
     rtol = tolerance(rng)
+    args: tuple[Any, ...]
+    kwargs: dict[str, Any]
     if routine == "integral":
         a, b = number(rng), number(rng)
         kwargs = dict(rtol=rtol, atol=tolerance(rng), max_evaluations=budget * 5, vectorized=vectorized)
@@ -128,7 +132,7 @@ def draw_call(routine: str, rng: np.random.Generator):
     return (lambda: getattr(precise, routine)(*args, **kwargs)), described
 
 
-RESULT_TYPES = {
+RESULT_TYPES: dict[str, type] = {
     "integral": precise.Estimate,
     "derivative": precise.Estimate,
     "limit": precise.LimitEstimate,
@@ -173,7 +177,7 @@ def main() -> int:
                     wrong += 1
                     print(f"seed {options.seed} index {index}: {described}\n  returned {result!r}", flush=True)
                     continue
-                outcomes["converged" if result.converged else "fell short"] += 1
+                outcomes["converged" if getattr(result, "converged") else "fell short"] += 1
             took = time.perf_counter() - started
             print(f"{routine}: {options.calls} calls in {took:.0f} s: {dict(sorted(outcomes.items()))}", flush=True)
     return 1 if wrong else 0

@@ -10,7 +10,8 @@
 # dies is seen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/asan -G Ninja -DORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Without link-time optimisation, whose links take longer than the rest of the build here.
+cmake -S . -B build/asan -G Ninja -DORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF \
   -Dpybind11_DIR="$(python3 -c 'import pybind11; print(pybind11.get_cmake_dir())')"
 cmake --build build/asan
 export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
