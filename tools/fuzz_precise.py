@@ -44,7 +44,7 @@ EDGES = [
 
 UNARY: dict[str, Callable[[Any], Any]] = {
     "sin": np.sin, "exp": np.exp, "log": np.log, "sqrt": np.sqrt, "abs": np.abs, "floor": np.floor,
-    "tanh": np.tanh, "arctan": np.arctan, "reciprocal": lambda u: 1.0 / u, "square": np.square,
+    "tanh": np.tanh, "arctan": np.arctan, "reciprocal": np.reciprocal, "square": np.square,
     "cbrt": np.cbrt, "sign": np.sign, "log1p": np.log1p, "expm1": np.expm1,
 }  # fmt: skip
 BINARY: dict[str, Callable[[Any, Any], Any]] = {"+": np.add, "-": np.subtract, "*": np.multiply, "/": np.divide, "hypot": np.hypot, "max": np.maximum}
@@ -90,8 +90,8 @@ def number(rng: np.random.Generator) -> float:
 def tolerance(rng: np.random.Generator) -> float:
     """Now and then one that is refused."""
     if rng.integers(0, 20) == 0:
-        return [math.nan, -1.0, math.inf][rng.integers(0, 3)]
-    return [0.0, 1e-300, 1e-16, 1e-12, 1e-8, 1e-3, 0.5][rng.integers(0, 7)]
+        return [math.nan, -1.0, math.inf, 0.0][rng.integers(0, 4)]
+    return [1e-300, 1e-16, 1e-12, 1e-8, 1e-3, 0.5][rng.integers(0, 6)]
 
 
 def function(rng: np.random.Generator) -> tuple[Callable[[Any], Any], bool, str]:
@@ -108,7 +108,7 @@ def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any]
     """(call, description) of one call of ``routine``."""
     f, vectorized, text = function(rng)
     # Small budgets keep a call short, and their edges are where the bookkeeping is tested.
-    budget = int(rng.choice([1, 21, 50, 100, 400]))
+    budget = 1 if rng.integers(0, 20) == 0 else int(rng.choice([21, 50, 100, 400]))
     direction = ["both", "left", "right"][rng.integers(0, 3)]
     rtol = tolerance(rng)
     args: tuple[Any, ...]
@@ -127,7 +127,7 @@ def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any]
         kwargs = dict(rtol=rtol, max_evaluations=budget, vectorized=vectorized)
     else:
         args = (f, number(rng), int(rng.integers(1, 40)))
-        kwargs = dict(rtol=rtol, max_evaluations=budget * 5, vectorized=vectorized)
+        kwargs = dict(rtol=rtol, max_evaluations=budget * 2, vectorized=vectorized)
     described = f"precise.{routine}({text}, {', '.join(map(repr, args[1:]))}, **{kwargs!r})"
     return (lambda: getattr(precise, routine)(*args, **kwargs)), described
 

@@ -68,7 +68,10 @@ class Estimate:
     """A value with its estimated absolute error.
 
     ``converged`` says whether ``error`` met the tolerance asked for; when it did not, the
-    routine also issued an :class:`AccuracyWarning` saying why. ``float(estimate)`` is its value.
+    routine also issued an :class:`AccuracyWarning` saying why. ``float(estimate)`` is its value,
+    and a format spec formats the value: ``f"{estimate:.3f}"``. Like every result of the precise
+    tier it is immutable, and equal to another when their fields are, NaN equal to NaN, so that
+    a result equals its pickled copy.
     """
 
     value: float
