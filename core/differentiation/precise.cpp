@@ -185,8 +185,12 @@ private:
 
     // The exponent of the first step (a power of two, so that x + offset is
     // exact while the offset is not far below x's last place).
+    // A reach that underflows to 0 (about a subnormal x) starts at the
+    // smallest subnormal, where ilogb(0) would give INT_MIN.
     int top_exponent(double scale) const {
-        int e = std::ilogb(reach * scale * stencil_.widening / stencil_.widest());
+        const double first = reach * scale * stencil_.widening / stencil_.widest();
+        constexpr int smallest = std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;
+        int e = first > 0.0 ? std::ilogb(first) : smallest;
         while (!std::isfinite(std::fabs(x_) + stencil_.widest() * std::ldexp(1.0, e))) {
             e -= restart_shrink_exponent;
         }
