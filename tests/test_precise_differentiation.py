@@ -235,3 +235,11 @@ def test_derivative_at_a_subnormal_point_used_to_overflow_a_signed_int(x, n):
         warnings.simplefilter("ignore", AccuracyWarning)
         result = derivative(lambda t: t, x, n)
     assert abs(result.value - expected) <= max(result.error, 1e-6) or not result.converged
+
+
+@pytest.mark.parametrize("budget", [50, 10_000])
+def test_derivative_whose_first_step_underflows_used_to_take_ilogb_of_zero(budget):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(math.atan, -5e-324, max_evaluations=budget)
+    assert abs(result.value - 1.0) <= max(result.error, 1e-6) or not result.converged
