@@ -28,12 +28,32 @@ std::string short_ascii(py::handle object) {
     return std::string(py::str(text[py::slice(0, longest - 3, 1)])) + "...";
 }
 
+// f's result as a C-contiguous array of doubles. Only numbers that are real
+// are taken, as from a plain f: a cast would drop imaginary parts and parse
+// text. NumPy's own conversion (through __array__, __float__, ...) may be
+// interrupted, and the interrupt reaches the caller.
+py::array_t<double> real_array(const py::object& result) {
+    const py::module_ numpy = py::module_::import("numpy");
+    std::optional<py::array> array;
+    try {
+        array = numpy.attr("asarray")(result);
+    } catch (const py::error_already_set& error) {
+        if (!error.matches(PyExc_Exception)) {
+            throw;
+        }
+    }
+    if (!array || std::string("biuf").find(array->dtype().kind()) == std::string::npos) {
+        const std::string what = array ? "an array of " + std::string(py::str(array->dtype())) : type_name(result);
+        throw py::type_error("f must return a real number, not " + what + ": " + short_ascii(result));
+    }
+    return numpy.attr("ascontiguousarray")(*array, "float64");
+}
+
 }  // namespace
 
 void CompiledBatch::operator()(const double* points, double* values, std::size_t count) const {
     for (std::size_t i = 0; i < count; ++i) {
-        if (++since_check_ == compiled_signal_interval) {
-            since_check_ = 0;
+        if (signals_.due()) {
             const py::gil_scoped_acquire held;
             if (PyErr_CheckSignals() != 0) {
                 throw py::error_already_set();
@@ -68,17 +88,6 @@ void VectorizedBatch::operator()(const double* points, double* values, std::size
                               std::to_string(count) + ",)");
     }
     std::copy(array.data(), array.data() + count, values);
-}
-
-py::array_t<double, py::array::c_style | py::array::forcecast> real_array(const py::object& result) {
-    // Complex values would lose their imaginary parts silently in the cast to double.
-    const auto any_array = py::array::ensure(result);
-    if (!any_array || std::string("biuf").find(any_array.dtype().kind()) == std::string::npos) {
-        PyErr_Clear();
-        throw py::type_error("a vectorized f must return an array of real numbers, not " +
-                             (any_array ? "an array of " + std::string(py::str(any_array.dtype())) : type_name(result)));
-    }
-    return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(any_array);
 }
 
 bool is_domain_error(const py::error_already_set& error) {

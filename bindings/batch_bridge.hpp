@@ -29,10 +29,8 @@ enum class DomainErrors { raise, as_nan };
 // True when the Python error being handled is one of those.
 bool is_domain_error(const py::error_already_set& error);
 
-// A compiled function runs without the interpreter lock; every this many
-// evaluations the lock is taken back just long enough to look for Ctrl-C.
-inline constexpr std::size_t compiled_signal_interval = 4096;
-
+// A compiled function runs without the interpreter lock; when a look for
+// Ctrl-C is due, the lock is taken back just long enough for it.
 class CompiledBatch {
 public:
     explicit CompiledBatch(CFunctionPointer function) : function_(function) {}
@@ -41,7 +39,7 @@ public:
 
 private:
     CFunctionPointer function_;
-    mutable std::size_t since_check_ = 0;
+    mutable SignalClock signals_{compiled_signal_interval};
 };
 
 class VectorizedBatch {
@@ -58,9 +56,6 @@ private:
 
 [[noreturn]] void throw_type_error_not_callable(py::handle f);
 
-// What a vectorized f returned, as a C-ordered array of doubles; TypeError
-// when it is not an array of real numbers.
-py::array_t<double, py::array::c_style | py::array::forcecast> real_array(const py::object& result);
 // The precise tier's TypeError for a result of f that is no real number,
 // naming what f returned (the fixed module raises the NonRealResult itself).
 [[noreturn]] void throw_type_error_for(const NonRealResult& refused);
@@ -76,7 +71,8 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
         const VectorizedBatch batch(f, domain_errors);
         return routine(BatchFunction(std::cref(batch)));
     }
-    if (auto compiled = as_compiled_callable(f)) {
+    auto route = route_of(f);
+    if (const auto& compiled = route.compiled) {
         if (compiled->points_nowhere()) {
             throw py::type_error("f is a ctypes function with a null pointer");
         }
@@ -84,7 +80,7 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
         py::gil_scoped_release released;
         return routine(BatchFunction(std::cref(batch)));
     }
-    const PythonCallable callable(f);
+    const PythonCallable callable(std::move(route.python));
     // With DomainErrors::as_nan a result that is not a real number (the complex (-8.0) ** (1/3)
     // gives) is undefined there too; but an f that never returns one is refused.
     std::optional<NonRealResult> refused;

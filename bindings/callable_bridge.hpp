@@ -5,7 +5,7 @@
 // itself: one vectorcall with the argument on the stack, the argument float
 // reused while nobody else holds it, floats, their subclasses and small ints
 // read without a cast, and pending signals checked every few dozen
-// evaluations.
+// evaluations, or every one when f is slow.
 
 #include <Python.h>
 
@@ -13,6 +13,7 @@
 
 #include "interpreter_internals.hpp"
 #include "number_casters.hpp"
+#include "signal_clock.hpp"
 
 #include <cstdint>
 #include <string>
@@ -55,8 +56,8 @@ public:
         // Builtins such as math.sin never reach the interpreter loop, which
         // is where signals are otherwise noticed; without this a long
         // computation could not be stopped with Ctrl-C. A check costs about
-        // a tenth of an evaluation, so it is made every 64th.
-        if ((++evaluations_ & 63U) == 0 && PyErr_CheckSignals() != 0) {
+        // a tenth of a fast evaluation, so it is made at most every 64th.
+        if (signals_.due() && PyErr_CheckSignals() != 0) {
             throw pybind11::error_already_set();
         }
         PyObject* argument = argument_for(x);
@@ -127,7 +128,7 @@ private:
 
     pybind11::object callable_;
     mutable pybind11::object argument_;
-    mutable std::uint32_t evaluations_ = 0;
+    mutable SignalClock signals_{64};
 };
 
 }  // namespace orvane::bindings

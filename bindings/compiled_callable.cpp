@@ -66,33 +66,65 @@ bool is_double_to_double(const py::module_& ctypes, const py::object& function) 
            py::object(py::tuple(arguments)[0]).is(c_double) && !calls_python(function);
 }
 
+// The Python function that a ctypes callback calls, or null when the
+// function object points to C code. The callback's object keeps the thunk
+// that calls it as entry "0" of its `_objects`, and so does every object
+// cast from it, which shares that dictionary.
+py::object callback_target(const py::object& function) {
+    const py::object objects = function.attr("_objects");
+    if (!py::isinstance<py::dict>(objects)) {
+        return {};
+    }
+    PyObject* const thunk = PyDict_GetItemString(objects.ptr(), "0");
+    PyObject* const target = thunk == nullptr ? nullptr : internals::ctypes_callback_target(thunk);
+    return py::reinterpret_borrow<py::object>(target);
+}
+
+// The address a ctypes function object holds, read through its buffer:
+// ctypes.cast would record the object in its own `_objects`, a reference
+// cycle that kept it alive until the cyclic collector ran.
+CFunctionPointer pointer_of(const py::object& function) {
+    Py_buffer view;
+    if (PyObject_GetBuffer(function.ptr(), &view, PyBUF_SIMPLE) != 0) {
+        throw py::error_already_set();
+    }
+    CFunctionPointer pointer = nullptr;
+    if (view.len == static_cast<Py_ssize_t>(sizeof pointer)) {
+        std::memcpy(&pointer, view.buf, sizeof pointer);
+    }
+    PyBuffer_Release(&view);
+    return pointer;
+}
+
 }  // namespace
 
-std::optional<CompiledCallable> as_compiled_callable(py::handle callable) {
+CallRoute route_of(py::handle callable) {
+    const auto from_python = [&] { return CallRoute{std::nullopt, py::reinterpret_borrow<py::object>(callable)}; };
     try {
         std::optional<py::object> function = ctypes_function_of(callable);
         if (!function) {
-            return std::nullopt;
+            return from_python();
         }
         // bool() of a ctypes function is false for a null pointer, whatever
         // its signature; ctypes itself would crash calling it.
         if (!py::bool_(*function)) {
-            return CompiledCallable(nullptr, std::move(*function));
+            return CallRoute{CompiledCallable(nullptr, std::move(*function)), {}};
         }
-        const py::module_ ctypes = py::module_::import("ctypes");
-        if (!is_double_to_double(ctypes, *function)) {
-            return std::nullopt;
+        if (!is_double_to_double(py::module_::import("ctypes"), *function)) {
+            return from_python();
         }
-        const py::object address = ctypes.attr("cast")(*function, ctypes.attr("c_void_p")).attr("value");
-        const auto pointer = reinterpret_cast<CFunctionPointer>(PyLong_AsVoidPtr(address.ptr()));
-        return CompiledCallable(pointer, std::move(*function));
+        if (py::object target = callback_target(*function)) {
+            return CallRoute{std::nullopt, std::move(target)};
+        }
+        const CFunctionPointer pointer = pointer_of(*function);
+        return CallRoute{CompiledCallable(pointer, std::move(*function)), {}};
     } catch (py::error_already_set& error) {
         // An object that fails these questions is simply called from Python,
         // but an interrupt or an exit asked for meanwhile is not swallowed.
         if (!error.matches(PyExc_Exception)) {
             throw;
         }
-        return std::nullopt;
+        return from_python();
     }
 }
 

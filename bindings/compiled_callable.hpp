@@ -10,6 +10,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "signal_clock.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -17,6 +19,10 @@
 namespace orvane::bindings {
 
 using CFunctionPointer = double (*)(double);
+
+// The most evaluations of a fast compiled function between two looks for
+// Ctrl-C.
+inline constexpr std::uint32_t compiled_signal_interval = 4096;
 
 class CompiledCallable {
 public:
@@ -33,8 +39,8 @@ public:
 
     double operator()(double x) const {
         // Nothing here reaches the interpreter loop, so signals are checked
-        // here, every 64th evaluation as for Python callables.
-        if ((++evaluations_ & 63U) == 0 && PyErr_CheckSignals() != 0) {
+        // here, by the clock.
+        if (signals_.due() && PyErr_CheckSignals() != 0) {
             throw pybind11::error_already_set();
         }
         return function_(x);
@@ -43,7 +49,7 @@ public:
 private:
     CFunctionPointer function_;
     pybind11::object owner_;
-    mutable std::uint32_t evaluations_ = 0;
+    mutable SignalClock signals_{compiled_signal_interval};
 };
 
 // The ctypes function object behind `callable`: itself, or its `ctypes`
@@ -54,8 +60,15 @@ std::optional<pybind11::object> ctypes_function_of(pybind11::handle callable);
 // then left to ctypes, which checks for a Python error after each call).
 bool calls_python(const pybind11::object& function);
 
-// The C function behind `callable`, or nothing when it is not a compiled
-// double(double) function (then it is called as any Python callable).
-std::optional<CompiledCallable> as_compiled_callable(pybind11::handle callable);
+// How the bridge calls a callable: through the pointer of its compiled C
+// double(double) function, or from Python. A ctypes callback around a Python
+// function is called as that Python function: through its pointer, ctypes
+// would print its exceptions (Ctrl-C's too) and return an unset value.
+struct CallRoute {
+    std::optional<CompiledCallable> compiled;
+    pybind11::object python;  // when not compiled: the callable, or the callback's function
+};
+
+CallRoute route_of(pybind11::handle callable);
 
 }  // namespace orvane::bindings

@@ -9,6 +9,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -47,6 +48,33 @@ inline double one_digit_int_value(PyObject* exact_int) {
 // calling any descriptor: the interpreter's own cached lookup.
 inline bool class_defines(PyTypeObject* type, PyObject* name) {
     return _PyType_Lookup(type, name) != nullptr;
+}
+
+// The Python callable that a ctypes callback's thunk (a
+// _ctypes.CThunkObject, which Python code cannot look into) calls: the
+// thunk's traversal visits its argument converters, that callable and the
+// result type, in this order. Null for any other object.
+inline PyObject* ctypes_callback_target(PyObject* thunk) {
+    PyTypeObject* const type = Py_TYPE(thunk);
+    if (std::strcmp(type->tp_name, "_ctypes.CThunkObject") != 0 || type->tp_traverse == nullptr) {
+        return nullptr;
+    }
+    struct Visited {
+        PyObject* objects[3];
+        int count;
+    } visited{};
+    type->tp_traverse(
+        thunk,
+        [](PyObject* object, void* into) {
+            auto* const seen = static_cast<Visited*>(into);
+            if (seen->count < 3) {
+                seen->objects[seen->count] = object;
+            }
+            ++seen->count;
+            return 0;
+        },
+        &visited);
+    return visited.count == 3 ? visited.objects[1] : nullptr;
 }
 
 // pybind11's common base class of every bound class. Its constructor throws

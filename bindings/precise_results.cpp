@@ -92,6 +92,8 @@ py::object shortfall_name(Shortfall shortfall) {
         return py::str("oscillation");
     case Shortfall::resolution:
         return py::str("resolution");
+    case Shortfall::overflow:
+        return py::str("overflow");
     }
     return py::none();
 }

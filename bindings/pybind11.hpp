@@ -44,12 +44,13 @@ struct type_caster<orvane::RealFunction> {
         if (PyCallable_Check(source.ptr()) == 0) {
             return false;
         }
-        compiled_ = orvane::bindings::as_compiled_callable(source);
-        if (compiled_) {
+        auto route = orvane::bindings::route_of(source);
+        if (route.compiled) {
+            compiled_ = std::move(route.compiled);
             value = std::cref(*compiled_);
             return !compiled_->points_nowhere();
         }
-        callable_.emplace(reinterpret_borrow<object>(source));
+        callable_.emplace(std::move(route.python));
         value = std::cref(*callable_);
         return true;
     }

@@ -16,6 +16,7 @@ enum class Shortfall {
     not_a_number, // f returned NaN
     oscillation,  // f oscillates on an infinite range without decaying fast
     resolution,   // the points f would need round together or overflow
+    overflow,     // the method's own sums overflowed, though f's values are finite
 };
 
 struct Estimate {

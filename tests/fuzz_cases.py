@@ -49,7 +49,6 @@ STEP = "Step size h must be positive"
 ORDER = "Derivative order must be non-negative"
 INTERVALS = "Number of intervals must be positive"
 ITERATIONS = "Number of iterations must be positive"
-NEGATIVE_ROWS = "cannot create std::vector larger than max_size()"
 TOLERANCE = "Tolerance must be positive"
 TERMS = "Number of terms must be positive"
 UNKNOWN_METHOD = "Unknown integration method: "
@@ -360,9 +359,7 @@ def _count(n):
 
 
 def _rows(n):
-    if n < 0:
-        return (NEGATIVE_ROWS, 0)
-    return (ITERATIONS, 0) if n == 0 else None
+    return (ITERATIONS, 0) if n <= 0 else None
 
 
 def refusal(entry, v):

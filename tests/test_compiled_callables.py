@@ -3,9 +3,11 @@
 import ctypes
 import ctypes.util
 import math
+
 import pytest
 
 import _orvane_core as core
+from orvane import precise
 
 DOUBLE_TO_DOUBLE = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)
 libm = ctypes.CDLL(ctypes.util.find_library("m"))
@@ -168,3 +170,59 @@ def test_interrupt_while_probing_for_a_c_function_used_to_be_swallowed():
             raise ValueError
 
     assert core.nth_derivative(FailingProbe(), 2.0, 0) == 2.0
+
+
+class Refused(Exception):
+    """Raised by f; no routine takes it for a point outside f's domain."""
+
+
+# Every way a ctypes callback around a Python function reaches a routine.
+CALLBACKS = {
+    "callback": lambda f: DOUBLE_TO_DOUBLE(f),
+    "cast-callback": lambda f: ctypes.cast(DOUBLE_TO_DOUBLE(f), DOUBLE_TO_DOUBLE),
+    "exposes-callback": lambda f: ExposesCtypes(DOUBLE_TO_DOUBLE(f)),
+}
+
+ROUTINES = {
+    "integral": lambda f: precise.integral(f, 0.0, 1.0),
+    "derivative": lambda f: precise.derivative(f, 0.5),
+    "limit": lambda f: precise.limit(f, 0.5),
+    "taylor": lambda f: precise.taylor(f, 0.5),
+    "trapezoidal": lambda f: core.trapezoidal(f, 0.0, 1.0),
+    "derivative_richardson": lambda f: core.derivative_richardson(f, 0.5),
+}
+
+
+@pytest.mark.parametrize("error", [Refused, KeyboardInterrupt])
+@pytest.mark.parametrize("wrap", CALLBACKS.values(), ids=CALLBACKS.keys())
+@pytest.mark.parametrize("routine", ROUTINES.values(), ids=ROUTINES.keys())
+def test_a_raising_ctypes_callback_used_to_be_printed_and_its_unset_result_used(routine, wrap, error):
+    calls = []
+
+    def f(x):
+        calls.append(x)
+        if len(calls) == 3:
+            raise error("from f")
+        return math.sin(x)
+
+    with pytest.raises(error, match="from f"):
+        routine(wrap(f))
+    assert len(calls) == 3
+
+
+@pytest.mark.parametrize("wrap", CALLBACKS.values(), ids=CALLBACKS.keys())
+@pytest.mark.parametrize("routine", ROUTINES.values(), ids=ROUTINES.keys())
+def test_a_ctypes_callback_gives_the_results_of_its_python_function(routine, wrap):
+    assert routine(wrap(math.sin)) == routine(math.sin)
+
+
+@pytest.mark.parametrize("make", COMPILED.values(), ids=COMPILED.keys())
+def test_reading_a_compiled_callable_used_to_record_it_in_its_own_objects(make):
+    # ctypes.cast(f, c_void_p) stored f in f._objects: a cycle that kept f until the cyclic
+    # collector ran.
+    f = make()
+    function = getattr(f, "ctypes", f)
+    kept = dict(function._objects)
+    core.trapezoidal(f, 0.0, 1.0, 10)
+    precise.integral(f, 0.0, 1.0)
+    assert function._objects == kept

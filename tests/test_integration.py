@@ -160,12 +160,16 @@ def test_romberg_rows_and_tolerance(record):
     assert f.calls == 65
 
 
-def test_romberg_refuses_row_limits_below_one_before_any_evaluation(record):
+@pytest.mark.parametrize("rows", [0, -1, -(2**31)])
+def test_romberg_row_limits_below_one_are_refused_alike_negatives_used_to_quote_the_vector_library(record, rows):
     f = record(square)
-    with pytest.raises(ValueError, match="^cannot create std::vector larger than max_size\\(\\)$"):
-        core.romberg(f, 0.0, 1.0, -1)
     with pytest.raises(ValueError, match="^Number of iterations must be positive$"):
-        core.romberg(f, 0.0, 1.0, 0)
+        core.romberg(f, 0.0, 1.0, rows)
+    assert f.calls == 0
+
+
+def test_integrate_refuses_romberg_rows_below_one(record):
+    f = record(square)
     with pytest.raises(ValueError):
         core.integrate(f, 0.0, 1.0, "romberg", 0)
     assert f.points == []

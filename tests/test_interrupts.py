@@ -8,6 +8,8 @@ import time
 
 import pytest
 
+import interrupt_child
+
 pytestmark = pytest.mark.slow  # signals sent to child processes
 
 CHILD = textwrap.dedent(
@@ -84,3 +86,44 @@ def test_sigint_raises_keyboard_interrupt_and_module_stays_usable(call):
     lines = out.split()
     assert lines[0] == "interrupted"
     assert float(lines[1]) == pytest.approx(0.4596, abs=1e-3)
+
+
+@pytest.fixture(scope="session")
+def spinner(tmp_path_factory):
+    return interrupt_child.build_spinner(tmp_path_factory.mktemp("spinner"))
+
+
+def heard_after(kind, milliseconds, routine, spinner):
+    """Seconds from SIGINT to the KeyboardInterrupt in a child running ``routine`` on f of ``kind``."""
+    child = subprocess.Popen(
+        [sys.executable, interrupt_child.__file__, kind, str(milliseconds), routine, str(spinner)],
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+    )
+    assert child.stdout.readline() == "ready\n"
+    time.sleep(0.3)
+    sent = time.monotonic()
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate(timeout=120)
+    assert child.returncode == 0, err
+    return float(out) - sent
+
+
+@pytest.mark.parametrize("milliseconds", [0, 10])
+@pytest.mark.parametrize(
+    ("kind", "routine"),
+    [
+        ("python", "precise"),
+        ("python", "fixed"),
+        ("vectorized", "precise"),
+        ("compiled", "precise"),
+        ("compiled", "fixed"),
+        ("cfunctype", "precise"),
+        ("cfunctype", "fixed"),
+    ],
+)
+def test_ctrl_c_used_to_wait_thousands_of_slow_evaluations(kind, routine, milliseconds, spinner):
+    # A compiled f of 10 ms used to be heard after 4096 calls, a ctypes callback never. The
+    # bound is generous for a loaded machine; bench/interrupt_latency.py measures the latency.
+    assert heard_after(kind, milliseconds, routine, spinner) < 1.0

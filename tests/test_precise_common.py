@@ -11,7 +11,8 @@ import numpy as np
 import pytest
 
 from orvane.precise import (
-    AccuracyWarning, Estimate, cubature, derivative, gradient, hessian, integral, limit, nsum, taylor,
+    AccuracyWarning, Estimate, LimitEstimate, TaylorEstimate, cubature, derivative, gradient, hessian, integral, limit,
+    nsum, taylor,
 )
 
 ROUTINES = {"cubature": cubature, "derivative": derivative, "integral": integral, "limit": limit, "nsum": nsum,
@@ -45,6 +46,42 @@ def test_estimate_is_an_immutable_picklable_value():
     assert repr(Estimate(0.1, 1e-17, 3, True)) == "Estimate(value=0.1, error=1e-17, evaluations=3, converged=True)"
     with pytest.raises(AttributeError):
         e.value = 2.0
+
+
+NAN = math.nan
+RESULTS = {
+    "Estimate": Estimate(NAN, math.inf, 21, False),
+    "LimitEstimate": LimitEstimate(
+        NAN, math.inf, False, 60, True, LimitEstimate(1.0, 0.0, True, 30, True), LimitEstimate(NAN, NAN, False, 30, True)
+    ),
+    "TaylorEstimate": TaylorEstimate((1.0, NAN), (0.0, NAN), 0.0, NAN, 100, False),
+}
+
+
+@pytest.mark.parametrize("result", RESULTS.values(), ids=RESULTS.keys())
+def test_a_nan_result_used_to_differ_from_its_pickled_copy(result):
+    names = {"nan": NAN, "inf": math.inf, "Estimate": Estimate, "LimitEstimate": LimitEstimate, "TaylorEstimate": TaylorEstimate}
+    for twin in (pickle.loads(pickle.dumps(result)), copy.deepcopy(result), eval(repr(result), names)):
+        assert twin == result and hash(twin) == hash(result)
+
+
+@pytest.mark.parametrize("result", RESULTS.values(), ids=RESULTS.keys())
+def test_assignment_used_to_fail_without_saying_the_result_is_immutable(result):
+    with pytest.raises(AttributeError, match="immutable"):
+        result.value = 1.0
+    with pytest.raises(AttributeError, match="immutable"):
+        result.extra = 1.0
+    with pytest.raises(AttributeError, match="immutable"):
+        del result.evaluations
+
+
+@pytest.mark.parametrize("spec", [".3f", "+.2e", "10.4g", "<12", "%"])
+@pytest.mark.parametrize(
+    "result", [Estimate(math.pi, 1e-15, 21, True), LimitEstimate(-math.e, 1e-12, True, 30, True)], ids=["Estimate", "LimitEstimate"]
+)
+def test_a_result_used_to_refuse_a_format_spec(result, spec):
+    assert format(result, spec) == format(result.value, spec)
+    assert f"{result}" == str(result)
 
 
 def test_accuracy_warning_is_a_user_warning():
@@ -172,7 +209,25 @@ def test_a_result_that_is_not_a_real_number_is_refused_saying_what_f_returned(na
     ],
     ids=["complex", "text-array", "objects"],
 )
-def test_a_vectorized_result_that_is_not_real_is_refused(name, result, message):
-    with pytest.raises(TypeError, match="^a vectorized f must return an array of real numbers, " + re.escape(message)):
+def test_a_vectorized_result_that_is_not_real_used_to_be_refused_in_other_words(name, result, message):
+    with pytest.raises(TypeError, match="^f must return a real number, " + re.escape(message)):
         call(name, result, vectorized=True)
+
+
+class ArrayOf:
+    """A result that NumPy converts through __array__, which raises."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __array__(self, dtype=None, copy=None):
+        raise self.error
+
+
+@pytest.mark.parametrize("name", ROUTINES)
+def test_an_interrupt_converting_a_vectorized_result_used_to_become_a_type_error(name):
+    with pytest.raises(KeyboardInterrupt):
+        call(name, lambda x: ArrayOf(KeyboardInterrupt()), vectorized=True)
+    with pytest.raises(TypeError, match="^f must return a real number, not ArrayOf"):
+        call(name, lambda x: ArrayOf(ValueError("no")), vectorized=True)
 

@@ -285,3 +285,23 @@ def test_a_derivative_that_does_not_exist_used_to_come_back_converged(case):
     with pytest.warns(AccuracyWarning, match="do not settle"):
         result = derivative(f, 0.0, n)
     assert not result.converged
+
+
+@pytest.mark.parametrize("x", [5e-324, -5e-324, 2.2250738585072014e-308, 1e-320], ids=["min", "-min", "normal", "sub"])
+@pytest.mark.parametrize("n", [1, 2, 3])
+def test_derivative_at_a_subnormal_point_used_to_overflow_a_signed_int(x, n):
+    # The step's unit underflowed to 0, steps halved down to ldexp(1, e) == 0, and
+    # ilogb(0) * -n overflowed an int.
+    expected = [1.0, 0.0, 0.0][n - 1]
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(lambda t: t, x, n)
+    assert abs(result.value - expected) <= max(result.error, 1e-6) or not result.converged
+
+
+@pytest.mark.parametrize("budget", [50, 10_000])
+def test_derivative_whose_first_step_underflows_used_to_take_ilogb_of_zero(budget):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(math.atan, -5e-324, max_evaluations=budget)
+    assert abs(result.value - 1.0) <= max(result.error, 1e-6) or not result.converged

@@ -299,3 +299,13 @@ def test_a_logarithmic_divergence_used_to_be_blamed_on_rounding():
     with pytest.warns(AccuracyWarning, match="without bound"):
         result = integral(lambda x: 1.0 / x, 0.0, 1.0)
     assert not result.converged
+
+
+@pytest.mark.parametrize("vectorized", [False, True])
+def test_an_integrand_near_the_largest_double_used_to_be_called_divergent(vectorized):
+    # f is finite everywhere; the rule's weighted sum is what overflows.
+    f = (lambda x: np.full_like(x, 1e308)) if vectorized else (lambda x: 1e308)
+    with pytest.warns(AccuracyWarning, match="overflowed") as caught:
+        result = integral(f, 0.0, 1.0, vectorized=vectorized)
+    assert not result.converged
+    assert "grow without bound" not in str(caught[0].message)

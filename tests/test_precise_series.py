@@ -250,3 +250,13 @@ def test_a_centre_where_doubles_cannot_resolve_f_is_flagged():
     with pytest.warns(AccuracyWarning, match="resolve"):
         result = taylor(math.sin, 1e15, 3)
     assert not result.converged and result.errors == (math.inf,) * 3
+
+
+@pytest.mark.parametrize("f", [math.sin, math.tan, math.atan, math.sinh], ids=["sin", "tan", "atan", "sinh"])
+def test_taylor_of_an_odd_function_used_to_read_before_its_errors(f):
+    # Every other coefficient is zero, so the radius estimate steps by two from index 1: it
+    # looked at index -1 before testing it (a heap overflow under AddressSanitizer).
+    with tolerating_shortfall():
+        result = taylor(f, 0.0)
+    assert all(math.isfinite(c) for c in result.coefficients)
+    assert result.coefficients[1] == pytest.approx(1.0, rel=1e-6)

@@ -221,8 +221,12 @@ private:
 
     // The exponent of the first step (a power of two, so that x + offset is
     // exact while the offset is not far below x's last place).
+    // A reach that underflows to 0 (about a subnormal x) starts at the
+    // smallest subnormal, where ilogb(0) would give INT_MIN.
     int top_exponent(double scale) const {
-        int e = std::ilogb(reach * scale * stencil_.widening / stencil_.widest());
+        const double first = reach * scale * stencil_.widening / stencil_.widest();
+        constexpr int smallest = std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;
+        int e = first > 0.0 ? std::ilogb(first) : smallest;
         while (!std::isfinite(std::fabs(x_) + stencil_.widest() * std::ldexp(1.0, e))) {
             e -= restart_shrink_exponent;
         }
@@ -232,9 +236,15 @@ private:
     // A step is usable while x +- step keeps the step to within a few units
     // in the last place of x (power-of-two steps at least 16 of x's units
     // are exact) and the quotient's division by step^n stays finite.
+    // A subnormal x's unit is the smallest subnormal, not the underflowed
+    // 2^(e - 52); and a step that underflowed to 0 is no step.
     bool usable_step(double step) const {
-        const double x_unit = x_ == 0.0 ? 0.0 : std::ldexp(1.0, std::ilogb(x_) - std::numeric_limits<double>::digits + 1);
-        return step >= 16.0 * x_unit && std::ilogb(step) * -n_ < std::numeric_limits<double>::max_exponent;
+        const double x_unit =
+            x_ == 0.0 ? 0.0
+                      : std::max(std::ldexp(1.0, std::ilogb(x_) - std::numeric_limits<double>::digits + 1),
+                                 std::numeric_limits<double>::denorm_min());
+        return step > 0.0 && step >= 16.0 * x_unit &&
+               std::ilogb(step) * -n_ < std::numeric_limits<double>::max_exponent;
     }
 
     double point(std::size_t level, int top, int side) const {

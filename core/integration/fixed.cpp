@@ -258,11 +258,7 @@ double gauss_legendre(const RealFunction& f, double a, double b, int n) {
 }
 
 double romberg(const RealFunction& f, double a, double b, int max_iter, double tol) {
-    if (max_iter < 0) {
-        // A negative row count is an impossible table size.
-        throw std::length_error("cannot create std::vector larger than max_size()");
-    }
-    if (max_iter == 0) {
+    if (max_iter <= 0) {
         throw InvalidArgument("Number of iterations must be positive");
     }
     const int rows = std::min(max_iter, romberg_row_cap);

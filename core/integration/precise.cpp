@@ -191,6 +191,7 @@ void Integrator::evaluate_staged() {
         const Span& span = staged_[i];
         const Piece& piece = pieces_[span.piece];
         std::array<double, rule_size> g{};
+        bool finite_values = true;
         for (std::size_t k = 0; k < rule_size; ++k) {
             const double value = values_[i * rule_size + k];
             if (std::isnan(value)) {
@@ -198,9 +199,14 @@ void Integrator::evaluate_staged() {
             } else if (std::isinf(value) && stop_ == Shortfall::none) {
                 stop_ = Shortfall::divergence;
             }
+            finite_values = finite_values && std::isfinite(value);
             g[k] = piece.integrand(value, parameters_[i * rule_size + k]);
         }
         Interval interval = apply_rule(span.lo, span.hi, g.data());
+        // Values near the largest double: the rule's sums, not f, went infinite.
+        if (finite_values && stop_ == Shortfall::none && !(std::isfinite(interval.value) && std::isfinite(interval.error))) {
+            stop_ = Shortfall::overflow;
+        }
         interval.piece = span.piece;
         interval.depth = span.depth;
         fresh_.push_back(interval);

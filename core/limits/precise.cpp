@@ -294,6 +294,7 @@ Shortfall worse(Shortfall a, Shortfall b) {
             return 2;
         case Shortfall::divergence:
         case Shortfall::oscillation:
+        case Shortfall::overflow:
             return 3;
         case Shortfall::not_a_number:
             return 4;

@@ -46,9 +46,10 @@ constexpr std::size_t fit_window = 8;
 double radius_of_convergence(const Coefficients& c) {
     const int count = static_cast<int>(c.values.size());
     const auto at = [&c](int k) { return c.values[static_cast<std::size_t>(k)]; };
+    // Asked of k - step too, which may fall before the first coefficient.
     const auto usable = [&](int k) {
-        const double e = c.errors[static_cast<std::size_t>(k)];
-        return k >= 0 && k < count && std::isfinite(at(k)) && std::abs(at(k)) * fit_accuracy > e;
+        return k >= 0 && k < count && std::isfinite(at(k)) &&
+               std::abs(at(k)) * fit_accuracy > c.errors[static_cast<std::size_t>(k)];
     };
     const auto zero = [&](int k) { return std::abs(at(k)) <= 3.0 * c.errors[static_cast<std::size_t>(k)]; };
 

@@ -63,6 +63,8 @@ TEST(Errors, ArgumentsAreRefusedBeforeTheFirstEvaluation) {
          "Number of intervals must be positive"},
         {"romberg max_iter = 0", [](const RealFunction& f) { Integration::romberg(f, 0.0, 1.0, 0, 1e-10); },
          "Number of iterations must be positive"},
+        {"romberg max_iter = -1", [](const RealFunction& f) { Integration::romberg(f, 0.0, 1.0, -1, 1e-10); },
+         "Number of iterations must be positive"},
         {"quad tol = 0", [](const RealFunction& f) { Integration::quad(f, 0.0, 1.0, 0.0, 50); },
          "Tolerance must be positive"},
         {"integrate \"gaus\"", [](const RealFunction& f) { Integration::integrate(f, 0.0, 1.0, "gaus", 10); },

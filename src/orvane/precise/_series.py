@@ -11,10 +11,11 @@ import _orvane_precise
 
 from . import _arguments as arg
 from ._functions import Function
-from ._results import warn_shortfall
+from ._results import result_type, warn_shortfall
 
 
-@dataclass(frozen=True, slots=True)
+@result_type
+@dataclass(frozen=True, slots=True, eq=False)
 class TaylorEstimate:
     """Taylor coefficients ``c_k`` of f about ``center``, each with its estimated absolute error.
 
