@@ -28,6 +28,8 @@ std::string short_ascii(py::handle object) {
     return std::string(py::str(text[py::slice(0, longest - 3, 1)])) + "...";
 }
 
+}  // namespace
+
 // f's result as a C-contiguous array of doubles. Only numbers that are real
 // are taken, as from a plain f: a cast would drop imaginary parts and parse
 // text. NumPy's own conversion (through __array__, __float__, ...) may be
@@ -46,10 +48,9 @@ py::array_t<double> real_array(const py::object& result) {
         const std::string what = array ? "an array of " + std::string(py::str(array->dtype())) : type_name(result);
         throw py::type_error("f must return a real number, not " + what + ": " + short_ascii(result));
     }
-    return numpy.attr("ascontiguousarray")(*array, "float64");
+    // asarray, not ascontiguousarray, which would make a 0-d result 1-d.
+    return numpy.attr("asarray")(*array, "float64", py::arg("order") = "C");
 }
-
-}  // namespace
 
 void CompiledBatch::operator()(const double* points, double* values, std::size_t count) const {
     for (std::size_t i = 0; i < count; ++i) {

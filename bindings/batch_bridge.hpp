@@ -56,6 +56,10 @@ private:
 
 [[noreturn]] void throw_type_error_not_callable(py::handle f);
 
+// f's result as a C-contiguous array of doubles, of its own shape: TypeError
+// "f must return a real number, not ..." unless it holds real numbers only;
+// an interrupt raised while NumPy converts it reaches the caller.
+py::array_t<double> real_array(const py::object& result);
 // The precise tier's TypeError for a result of f that is no real number,
 // naming what f returned (the fixed module raises the NonRealResult itself).
 [[noreturn]] void throw_type_error_for(const NonRealResult& refused);

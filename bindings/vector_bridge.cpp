@@ -54,20 +54,9 @@ double real_number(const py::object& result) {
     return value;
 }
 
-// result as an array of real numbers (TypeError otherwise), of any shape.
-py::array real_values(const py::object& result, const std::string& what) {
-    const py::array array = py::array::ensure(result);
-    if (!array || std::string("biuf").find(array.dtype().kind()) == std::string::npos) {
-        PyErr_Clear();
-        throw py::type_error(what + " must return an array of real numbers, not " +
-                             (array ? "an array of " + std::string(py::str(array.dtype())) : type_name(result)));
-    }
-    return array;
-}
-
 // result as float64 values of exactly `shape`, in C order.
 py::array_t<double> real_array(const py::object& result, const std::vector<py::ssize_t>& shape, const std::string& what) {
-    const py::array array = real_values(result, what);
+    const py::array_t<double> array = orvane::bindings::real_array(result);
     if (shape_of(array) != shape) {
         throw py::value_error(what + " must return an array of shape " + shape_text(shape) + ", not " +
                               shape_text(shape_of(array)));
@@ -85,7 +74,7 @@ std::vector<double> values_at(const py::object& f, const std::vector<double>& x,
     py::array_t<double> argument = fresh_array(vectorized ? std::vector<py::ssize_t>{d, 1} : std::vector<py::ssize_t>{d});
     std::copy(x.begin(), x.end(), argument.mutable_data());
     const std::string what = vectorized ? "a vectorized f" : "f";
-    const py::array array = real_values(f(argument), what);
+    const py::array_t<double> array = orvane::bindings::real_array(f(argument));
     if (vectorized ? array.ndim() != 2 || array.shape(1) != 1 : array.ndim() != 1) {
         throw py::value_error(what + (vectorized ? " must return an array of shape (m, k) for k points, not "
                                                  : " must return a 1-d array-like of its values, not shape ") +

@@ -175,7 +175,7 @@ def test_a_non_callable_is_refused():
         (lambda x: "x", False, TypeError, "f must return a real number, not str: 'x'"),
         (lambda x: 1.0, True, ValueError, r"array of shape \(441,\), not \(\)"),
         (lambda x: x, True, ValueError, r"array of shape \(441,\), not \(2, 441\)"),
-        (lambda x: ["x"] * x.shape[1], True, TypeError, "array of real numbers, not an array of <U1"),
+        (lambda x: ["x"] * x.shape[1], True, TypeError, "f must return a real number, not an array of <U1"),
     ],
     ids=["array per point", "str per point", "scalar vectorized", "(d, k) vectorized", "strings vectorized"],
 )
