@@ -14,10 +14,6 @@ namespace {
 // such as numpy.sum never reaches the interpreter loop that would.
 constexpr std::size_t python_signal_interval = 64;
 
-std::string type_name(py::handle value) {
-    return py::str(py::type::handle_of(value).attr("__name__"));
-}
-
 std::string shape_text(const std::vector<py::ssize_t>& shape) {
     std::string text = "(";
     for (std::size_t i = 0; i < shape.size(); ++i) {
