@@ -75,12 +75,12 @@ def test_assignment_used_to_fail_without_saying_the_result_is_immutable(result):
         del result.evaluations
 
 
-@pytest.mark.parametrize("spec", [".3f", "+.2e", "10.4g", "<12", "%"])
+@pytest.mark.parametrize("form", [".3f", "+.2e", "10.4g", "<12", "%"])
 @pytest.mark.parametrize(
     "result", [Estimate(math.pi, 1e-15, 21, True), LimitEstimate(-math.e, 1e-12, True, 30, True)], ids=["Estimate", "LimitEstimate"]
 )
-def test_a_result_used_to_refuse_a_format_spec(result, spec):
-    assert format(result, spec) == format(result.value, spec)
+def test_a_result_used_to_refuse_a_format(result, form):
+    assert format(result, form) == format(result.value, form)
     assert f"{result}" == str(result)
 
 

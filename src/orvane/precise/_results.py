@@ -51,8 +51,8 @@ def result_type(cls: type[_T]) -> type[_T]:
     cls.__delattr__ = _refuse_change  # type: ignore[method-assign,assignment]
     if "value" in {f.name for f in dataclasses.fields(cls)}:
 
-        def __format__(self: Any, spec: str) -> str:
-            return format(self.value, spec) if spec else str(self)
+        def __format__(self: Any, format_spec: str) -> str:
+            return format(self.value, format_spec) if format_spec else str(self)
 
         cls.__format__ = __format__  # type: ignore[method-assign,assignment]
     return cls
@@ -69,7 +69,7 @@ class Estimate:
 
     ``converged`` says whether ``error`` met the tolerance asked for; when it did not, the
     routine also issued an :class:`AccuracyWarning` saying why. ``float(estimate)`` is its value,
-    and a format spec formats the value: ``f"{estimate:.3f}"``. Like every result of the precise
+    and a format string formats the value: ``f"{estimate:.3f}"``. Like every result of the precise
     tier it is immutable, and equal to another when their fields are, NaN equal to NaN, so that
     a result equals its pickled copy.
     """
