@@ -41,12 +41,12 @@ double monomial_integral(const std::vector<int>& powers, double a, double b) {
 }
 
 // One application of the rule (the budget allows no more), on a box that is
-// not the unit cube, is exact up to its degree: 31 in each variable for the
-// Gauss-Kronrod product (d = 2), 7 for the Genz-Malik rule (d >= 3),
+// not the unit cube, is exact up to its degree: 22 in each variable for the
+// Gauss-Kronrod product (d = 2, 3), 7 for the Genz-Malik rule (d >= 4),
 // which is not exact beyond.
 TEST(PreciseCubature, FirstStepIsExactToTheRulesDegree) {
-    const std::vector<std::vector<int>> exact = {{31, 20}, {7, 0}, {3, 4}, {2, 2, 3}, {1, 2, 0, 4}, {0, 2, 2, 2, 1}};
-    const std::vector<std::vector<int>> inexact = {{8, 0, 0}, {4, 4, 0, 0}, {2, 2, 4, 0, 0}};
+    const std::vector<std::vector<int>> exact = {{22, 20}, {7, 0}, {22, 2, 13}, {1, 2, 0, 4}, {0, 2, 2, 2, 1}};
+    const std::vector<std::vector<int>> inexact = {{23, 0}, {0, 0, 24}, {8, 0, 0, 0}, {4, 4, 0, 0}, {2, 2, 4, 0, 0}};
     for (const auto* cases : {&exact, &inexact}) {
         for (const std::vector<int>& powers : *cases) {
             const std::size_t d = powers.size();
