@@ -290,17 +290,18 @@ def main():
     parser.add_argument("--update-docs", action="store_true", help="write the section of docs/benchmarks.md")
     parser.add_argument("--quick", action="store_true", help="one run per contender, no repeated timing")
     parser.add_argument("--results", type=Path, help="keep the measurements in this file, or report those it holds")
-    parser.add_argument("--rerun-ours", action="store_true",
-                        help="with --results: measure orvane again, keep the peers' measurements from the file")
+    parser.add_argument("--rerun", nargs="+", metavar="PREFIX",
+                        help="with --results: measure again the contenders whose names start so, keep the others' "
+                             "measurements from the file")
     arguments = parser.parse_args()
     problem_list = problems()
-    if arguments.results and arguments.results.exists() and not arguments.rerun_ours:
+    if arguments.results and arguments.results.exists() and not arguments.rerun:
         results = json.loads(arguments.results.read_text())
     else:
         kept = {}
-        if arguments.rerun_ours and arguments.results and arguments.results.exists():
+        if arguments.rerun and arguments.results and arguments.results.exists():
             kept = {name: found for name, found in json.loads(arguments.results.read_text()).items()
-                    if not name.startswith("orvane")}
+                    if not name.startswith(tuple(arguments.rerun))}
         results = run(problem_list, timed=not arguments.quick, kept=kept)
         if arguments.results:
             arguments.results.write_text(json.dumps(results))

@@ -206,12 +206,16 @@ def test_errors_of_f_and_of_a_limit_reach_the_caller_unchanged():
 
 @pytest.mark.parametrize(
     "f, upper",
-    [(lambda x: math.nan if x[0] > 0.9 else 1.0, [1.0, 1.0]), (lambda x: 1.0, [1.0, lambda x: math.nan])],
-    ids=["f", "limit"],
+    [
+        (lambda x: math.nan if x[0] > 0.9 else 1.0, [1.0, 1.0]),
+        (lambda x: 1.0, [1.0, lambda x: math.nan]),
+        (lambda x: math.nan if x[5] > 0.9 else 1.0, [1.0] * 12),
+    ],
+    ids=["f", "limit", "f, lattice rules"],
 )
 def test_nan_stops_at_once_with_a_warning(f, upper):
     with pytest.warns(AccuracyWarning, match="NaN"):
-        result = cubature(f, [0.0, 0.0], upper)
+        result = cubature(f, [0.0] * len(upper), upper)
     assert math.isnan(result.value) and not result.converged
 
 

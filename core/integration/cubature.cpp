@@ -137,7 +137,7 @@ std::vector<double> product_offsets(const ProductAxis& axis, std::size_t d) {
 
 class Integrator {
 public:
-    Integrator(const VectorBatchFunction& f, const Region& region, std::size_t d, const Options& options)
+    Integrator(const VectorBatchFunction& f, Region& region, std::size_t d, const Options& options)
         : f_(f), region_(region), d_(d), options_(options), product_(d <= largest_product_dimension),
           axis_(product_axis()), size_(product_ ? power(axis_.nodes.size(), d) : genz_malik::points(d)),
           offsets_(product_ ? product_offsets(axis_, d) : genz_malik_offsets(d)), w7_(genz_malik::degree7(d)),
@@ -162,7 +162,7 @@ private:
     }
 
     const VectorBatchFunction& f_;
-    const Region& region_;
+    Region& region_;
     std::size_t d_;
     Options options_;
     bool product_;  // the Gauss-Kronrod product, else the Genz-Malik pair
@@ -542,7 +542,7 @@ Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower,
                                             {options.rtol, options.atol, options.max_evaluations});
     }
     const bool subdivision = d <= largest_rule_dimension;
-    const Region region(lower, upper, subdivision);
+    Region region(lower, upper, subdivision);
     return subdivision ? Integrator(f, region, d, options).run() : lattice_cubature(f, region, d, options);
 }
 

@@ -34,7 +34,7 @@ struct ShiftedRule {
 
 class LatticeRule {
 public:
-    LatticeRule(const VectorBatchFunction& f, const Region& region, std::size_t d)
+    LatticeRule(const VectorBatchFunction& f, Region& region, std::size_t d)
         : f_(f), region_(region), d_(d), t_(d) {}
 
     ShiftedRule apply(std::size_t level, const std::vector<double>& shift, Shortfall& stop) {
@@ -80,7 +80,7 @@ public:
 
 private:
     const VectorBatchFunction& f_;
-    const Region& region_;
+    Region& region_;
     std::size_t d_;
     std::vector<double> t_;
     std::vector<double> points_;
@@ -97,7 +97,7 @@ std::int64_t lattice_first_step_evaluations() {
 
 std::size_t lattice_dimensions() { return lattice::dimensions; }
 
-Estimate lattice_cubature(const VectorBatchFunction& f, const Region& region, std::size_t d, const Options& options) {
+Estimate lattice_cubature(const VectorBatchFunction& f, Region& region, std::size_t d, const Options& options) {
     std::mt19937_64 generator(20061);
     std::vector<std::vector<double>> shifts(lattice_shifts, std::vector<double>(d));
     for (std::vector<double>& shift : shifts) {

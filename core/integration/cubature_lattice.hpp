@@ -34,6 +34,6 @@ std::int64_t lattice_first_step_evaluations();
 // Dimensions the generating vectors serve.
 std::size_t lattice_dimensions();
 
-Estimate lattice_cubature(const VectorBatchFunction& f, const Region& region, std::size_t d, const Options& options);
+Estimate lattice_cubature(const VectorBatchFunction& f, Region& region, std::size_t d, const Options& options);
 
 }  // namespace orvane::PreciseCubature

@@ -24,15 +24,32 @@ namespace orvane::PreciseCubature {
 class Region {
 public:
     Region(const std::vector<Limit>& lower, const std::vector<Limit>& upper, bool smoothing)
-        : lower_(lower), upper_(upper), smoothed_(smoothing && (has_function(lower) || has_function(upper))) {}
+        : lower_(lower), upper_(upper), smoothed_(smoothing && (has_function(lower) || has_function(upper))),
+          last_t_(lower.size()), last_x_(lower.size()), last_jacobians_(lower.size() + 1, 1.0),
+          last_lo_(lower.size()), last_hi_(lower.size()) {}
 
     // x from t, coordinate after coordinate (a limit may read the ones
-    // before), and the Jacobian dx/dt; NaN when a limit is NaN there.
-    double map(const double* t, double* x) const {
-        double jacobian = 1.0;
-        for (std::size_t i = 0; i < lower_.size(); ++i) {
-            double lo = limit(lower_[i], x);
-            double hi = limit(upper_[i], x);
+    // before), and the Jacobian dx/dt; NaN when a limit is NaN there. The
+    // leading coordinates t shares with the previous call's are not mapped
+    // again, nor the limits of the next one: a product rule's points share
+    // them in runs, and a limit given as a function is then called once a run.
+    double map(const double* t, double* x) {
+        const std::size_t d = lower_.size();
+        std::size_t start = 0;
+        while (start < valid_ && t[start] == last_t_[start]) {
+            x[start] = last_x_[start];
+            ++start;
+        }
+        double jacobian = last_jacobians_[start];
+        const bool same_limits = start < d && start < limits_valid_;
+        valid_ = start;  // until this call's coordinates are in place
+        limits_valid_ = start;
+        for (std::size_t i = start; i < d; ++i) {
+            double lo = i == start && same_limits ? last_lo_[i] : limit(lower_[i], x);
+            double hi = i == start && same_limits ? last_hi_[i] : limit(upper_[i], x);
+            last_lo_[i] = lo;
+            last_hi_[i] = hi;
+            limits_valid_ = i + 1;
             if (std::isnan(lo) || std::isnan(hi)) {
                 return numerics::nan;
             }
@@ -63,7 +80,11 @@ public:
                 x[i] = lo;  // both the same infinity: an empty range
                 jacobian = 0.0;
             }
+            last_t_[i] = t[i];
+            last_x_[i] = x[i];
+            last_jacobians_[i + 1] = jacobian;
         }
+        valid_ = d;
         return jacobian;
     }
 
@@ -79,6 +100,15 @@ private:
     const std::vector<Limit>& lower_;
     const std::vector<Limit>& upper_;
     bool smoothed_;
+    // The previous call's t, x and Jacobians after each coordinate, valid for valid_
+    // coordinates, and its limits, valid for limits_valid_.
+    std::vector<double> last_t_;
+    std::vector<double> last_x_;
+    std::vector<double> last_jacobians_;
+    std::size_t valid_ = 0;
+    std::vector<double> last_lo_;
+    std::vector<double> last_hi_;
+    std::size_t limits_valid_ = 0;
 };
 
 }  // namespace orvane::PreciseCubature
