@@ -213,6 +213,9 @@ def goals(problem_list, results):
     regions = [i for i, p in enumerate(problem_list) if not p["box"]]
     ten = [i for i in regions if ours_r[i]["digits"] >= 10]
     behind = [problem_list[i]["name"] for i in both if i not in not_behind]
+    high = [i for i, p in enumerate(problem_list) if p["d"] > 10]
+    sobol_r = results["scipy.stats.qmc Sobol'"]
+    high_bounds = sum(bool(ours_r[i]["bound"]) for i in high)
     return [
         (f"digits no lower than scipy.integrate.cubature's (within half a digit) on {len(not_behind)} of "
          f"{len(both)} problems both attempt ({100 * len(not_behind) / len(both):.0f}%, goal 90%)"
@@ -229,6 +232,11 @@ def goals(problem_list, results):
          f"({100 * sum(bounds) / len(bounds):.0f}%, goal 90%)", sum(bounds) >= 0.9 * len(bounds)),
         (f"regions given by callable limits to 10 digits: {len(ten)} of {len(regions)} (goal: every one)",
          len(ten) == len(regions)),
+        (f"past ten dimensions ({len(high)} problems, d = 12), shifted lattice rules: error bounded the truth on "
+         f"{high_bounds}; median digits {statistics.median(ours_r[i]['digits'] for i in high):.1f} with a median "
+         f"{statistics.median(ours_r[i]['evaluations'] for i in high):,.0f} evaluations, against scrambled Sobol' "
+         f"points' {statistics.median(sobol_r[i]['digits'] for i in high):.1f} with "
+         f"{statistics.median(sobol_r[i]['evaluations'] for i in high):,.0f}", high_bounds >= 0.9 * len(high)),
     ]
 
 
@@ -272,8 +280,9 @@ def report(problem_list, results):
     return "\n\n".join([
         "### orvane.precise.cubature against scipy.integrate.cubature, nquad and scipy.stats.qmc",
         f"`python bench/precise_cubature.py` on the {len(problem_list)} integrals of "
-        "`bench/cubature_problems.py`: Genz's six test families (Genz 1984) in 2, 3, 4 and 6 "
-        "dimensions, two random members each, and named integrals over a triangle, a disk, a ball, a "
+        "`bench/cubature_problems.py`: Genz's six test families (Genz 1984) in 2, 3, 4, 6 and 12 "
+        "dimensions, two random members each (orvane uses lattice rules in 12), and named integrals "
+        "over a triangle, a disk, a ball, a "
         "simplex, the region under a curve and infinite ranges. Each contender at its default "
         "tolerance; see the script's docstring for how each is called.",
         summary,

@@ -96,7 +96,9 @@ def cubature(
 
     No rule that samples f can see a feature narrower than the gaps between its points:
     a jump across the region that is not parallel to a face is the usual way to get a
-    wrong value reported as converged. Limits that follow the jump (callables) make it a
+    wrong value reported as converged; from d = 4 on, the Genz-Malik points leave the
+    outer 5% of each box's half-width unseen, so that even a jump parallel to a face can
+    hide there. Limits that follow the jump (callables) make it a
     face of the region, where the rules are at their best.
 
     Raises ValueError before any evaluation when lower and upper differ in length or are
