@@ -118,6 +118,38 @@ std::size_t power(std::size_t base, std::size_t d) {
     return size;
 }
 
+// The product rule's weights at each of its points (in product_offsets' order): Kronrod's
+// and Gauss's, and for each axis k, Kronrod's in the others times Kronrod minus Gauss in k.
+struct ProductWeights {
+    std::vector<double> kronrod;
+    std::vector<double> gauss;
+    std::vector<double> difference;  // point p, axis k at p * d + k
+};
+
+ProductWeights product_weights(const ProductAxis& axis, std::size_t d) {
+    const std::size_t m = axis.nodes.size();
+    const std::size_t size = power(m, d);
+    ProductWeights weights{std::vector<double>(size, 1.0), std::vector<double>(size, 1.0),
+                           std::vector<double>(size * d)};
+    std::vector<std::size_t> index(d);
+    for (std::size_t p = 0; p < size; ++p) {
+        std::size_t rest = p;
+        for (std::size_t k = d; k-- > 0;) {
+            index[k] = rest % m;
+            rest /= m;
+        }
+        for (std::size_t k = 0; k < d; ++k) {
+            weights.kronrod[p] *= axis.kronrod[index[k]];
+            weights.gauss[p] *= axis.gauss[index[k]];
+        }
+        for (std::size_t k = 0; k < d; ++k) {
+            weights.difference[p * d + k] =
+                weights.kronrod[p] * (1.0 - axis.gauss[index[k]] / axis.kronrod[index[k]]);
+        }
+    }
+    return weights;
+}
+
 std::size_t product_points(std::size_t d) { return power(ProductAxis{}.nodes.size(), d); }
 
 // The product rule's points on [-1, 1]^d, the first axis's node changing slowest.
@@ -140,7 +172,8 @@ public:
     Integrator(const VectorBatchFunction& f, Region& region, std::size_t d, const Options& options)
         : f_(f), region_(region), d_(d), options_(options), product_(d <= largest_product_dimension),
           axis_(product_axis()), size_(product_ ? power(axis_.nodes.size(), d) : genz_malik::points(d)),
-          offsets_(product_ ? product_offsets(axis_, d) : genz_malik_offsets(d)), w7_(genz_malik::degree7(d)),
+          offsets_(product_ ? product_offsets(axis_, d) : genz_malik_offsets(d)),
+          product_weights_(product_ ? product_weights(axis_, d) : ProductWeights{}), w7_(genz_malik::degree7(d)),
           w5_(genz_malik::degree5(d)), w3_(genz_malik::degree3(d)) {}
 
     Estimate run();
@@ -169,6 +202,7 @@ private:
     ProductAxis axis_;
     std::size_t size_;  // points per box
     std::vector<double> offsets_;
+    ProductWeights product_weights_;
     genz_malik::Weights w7_;
     genz_malik::Weights w5_;
     genz_malik::Weights w3_;
@@ -304,31 +338,17 @@ Box Integrator::apply_genz_malik(Box box, const double* g) const {
 
 Box Integrator::apply_product_rule(Box box, const double* g) const {
     const std::size_t d = d_;
-    const std::size_t m = axis_.nodes.size();
     double kronrod = 0.0;
     double gauss = 0.0;
     double absolute = 0.0;
-    std::vector<double> along(d, 0.0);  // Kronrod in every axis but one, Kronrod minus Gauss in it
-    std::vector<double> weights(size_);
-    std::vector<std::size_t> index(d, 0);
+    std::array<double, largest_product_dimension> along{};  // Kronrod in every axis but one, Kronrod minus Gauss in it
     for (std::size_t p = 0; p < size_; ++p) {
-        std::size_t rest = p;
-        for (std::size_t k = d; k-- > 0;) {
-            index[k] = rest % m;
-            rest /= m;
-        }
-        double wk = 1.0;
-        double wg = 1.0;
-        for (std::size_t k = 0; k < d; ++k) {
-            wk *= axis_.kronrod[index[k]];
-            wg *= axis_.gauss[index[k]];
-        }
-        weights[p] = wk;
+        const double wk = product_weights_.kronrod[p];
         kronrod += wk * g[p];
-        gauss += wg * g[p];
+        gauss += product_weights_.gauss[p] * g[p];
         absolute += wk * std::fabs(g[p]);
         for (std::size_t k = 0; k < d; ++k) {
-            along[k] += wk * (1.0 - axis_.gauss[index[k]] / axis_.kronrod[index[k]]) * g[p];
+            along[k] += product_weights_.difference[p * d + k] * g[p];
         }
     }
     double volume = 1.0;  // of the box over that of [-1, 1]^d
@@ -338,7 +358,7 @@ Box Integrator::apply_product_rule(Box box, const double* g) const {
     const double mean = kronrod / std::ldexp(1.0, static_cast<int>(d));
     double deviation = 0.0;
     for (std::size_t p = 0; p < size_; ++p) {
-        deviation += weights[p] * std::fabs(g[p] - mean);
+        deviation += product_weights_.kronrod[p] * std::fabs(g[p] - mean);
     }
     for (std::size_t k = 0; k < d; ++k) {
         if (std::fabs(along[k]) > std::fabs(along[box.axis])) {
