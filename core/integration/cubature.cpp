@@ -413,20 +413,28 @@ void Integrator::remove(const Box& box) {
 }
 
 Estimate Integrator::run() {
-    stage(std::vector<double>(d_, 0.5), std::vector<double>(d_, 0.5));
+    // The first step is the cube's two halves along the first axis: no rule's samples
+    // of the whole alone are trusted, and the rule on the whole would tell no more.
+    std::vector<double> half(d_, 0.5);
+    half[0] = 0.25;
+    std::vector<double> centre(d_, 0.5);
+    for (double middle : {0.25, 0.75}) {
+        centre[0] = middle;
+        stage(centre, half);
+    }
     if (!evaluate_staged()) {
         return {not_a_number, infinity, evaluations_, stop_};
     }
-    Box whole = fresh_.front();
-    whole.error = std::max(whole.error, 50.0 * eps * whole.magnitude);
-    add(whole, 0);
-    bool halved_once = false;
+    for (Box& box : fresh_) {
+        box.error = std::max(box.error, 50.0 * eps * box.magnitude);
+        add(box, pool_.size());
+    }
 
-    while (stop_ == Shortfall::none && (!halved_once || error_sum_ > tolerance(area_))) {
+    while (stop_ == Shortfall::none && error_sum_ > tolerance(area_)) {
         // One step halves every box that has to be halved for the sum to meet the tolerance,
         // the largest errors first, and evaluates all their halves in one batch: a
         // vectorized f is called once a step.
-        const double goal = halved_once ? tolerance(area_) : infinity;
+        const double goal = tolerance(area_);
         double rest = error_sum_;
         std::vector<std::pair<std::size_t, std::size_t>> halved;  // slot, axis
         bool spent = false;
@@ -463,7 +471,6 @@ Estimate Integrator::run() {
         if (!evaluate_staged()) {
             break;
         }
-        halved_once = true;
         for (std::size_t b = 0; b < halved.size(); ++b) {
             const std::size_t slot = halved[b].first;
             const Box parent = pool_[slot];
@@ -517,8 +524,8 @@ std::int64_t first_step_evaluations(std::size_t dimension) {
     if (dimension > largest_rule_dimension) {
         return lattice_first_step_evaluations();
     }
-    return static_cast<std::int64_t>(dimension <= largest_product_dimension ? product_points(dimension)
-                                                                            : genz_malik::points(dimension));
+    return 2 * static_cast<std::int64_t>(dimension <= largest_product_dimension ? product_points(dimension)
+                                                                                : genz_malik::points(dimension));
 }
 
 Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower, const std::vector<Limit>& upper,

@@ -15,8 +15,8 @@
 // every box that the sum cannot meet the tolerance without (the fewest largest errors
 // whose removal would leave the rest within it) and evaluates all their points in one
 // batch, so that f, when it takes many points at once, is called once a step. The
-// whole box is always halved once before the error may end the work, so that no first
-// samples alone are trusted.
+// first step applies the rule to the two halves of the cube along the first axis, never
+// to the whole alone, so that no rule's first samples alone are trusted.
 //
 // 11 <= d <= 128: randomly shifted lattice rules (integration/cubature_lattice.hpp).
 //

@@ -53,8 +53,9 @@ def cubature(
     root at an end, as a disk's does, leaves the integrand smooth.
 
     Method. Up to d = 10, globally adaptive subdivision: boxes are halved, the largest
-    error estimates first, until the sum of the errors meets the tolerance; the whole
-    region is always halved at least once. The rule on each box depends on d:
+    error estimates first, until the sum of the errors meets the tolerance; the first
+    step applies the rule to the region's two halves along the first axis, never to the
+    whole alone. The rule on each box depends on d:
 
     - d = 1: :func:`integral` (adaptive Gauss-Kronrod with extrapolation).
     - d = 2 and 3: the product of the 15-point Gauss-Kronrod rule in each axis (225 or
