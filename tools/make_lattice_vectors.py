@@ -44,7 +44,8 @@ def primitive_root(n: int) -> int:
 
 
 def bernoulli2(x: np.ndarray) -> np.ndarray:
-    return x * x - x + 1.0 / 6.0
+    result: np.ndarray = x * x - x + 1.0 / 6.0
+    return result
 
 
 def generating_vector(n: int, dimensions: int) -> list[int]:
