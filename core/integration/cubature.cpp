@@ -5,14 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <utility>
 
 #include "errors.hpp"
-#include "integration/gauss_kronrod_15.hpp"
 #include "integration/cubature_lattice.hpp"
 #include "integration/cubature_region.hpp"
+#include "integration/gauss_kronrod_15.hpp"
 #include "integration/genz_malik.hpp"
 #include "integration/precise.hpp"
 #include "numerics/constants.hpp"
@@ -436,7 +435,7 @@ Estimate Integrator::run() {
         // vectorized f is called once a step.
         const double goal = tolerance(area_);
         double rest = error_sum_;
-        std::vector<std::pair<std::size_t, std::size_t>> halved;  // slot, axis
+        std::vector<std::size_t> halved;  // the slots of the boxes halved
         bool spent = false;
         while (!heap_.empty() && (halved.empty() || (rest > goal && jacobians_.size() + 2 * size_ <= largest_batch))) {
             const std::int64_t staged = static_cast<std::int64_t>(jacobians_.size());
@@ -460,7 +459,7 @@ Estimate Integrator::run() {
             stage(centre, half);
             centre[axis] = parent.centre[axis] + half[axis];
             stage(centre, half);
-            halved.emplace_back(slot, axis);
+            halved.push_back(slot);
         }
         if (halved.empty()) {
             if (spent) {
@@ -472,7 +471,7 @@ Estimate Integrator::run() {
             break;
         }
         for (std::size_t b = 0; b < halved.size(); ++b) {
-            const std::size_t slot = halved[b].first;
+            const std::size_t slot = halved[b];
             const Box parent = pool_[slot];
             Box& left = fresh_[2 * b];
             Box& right = fresh_[2 * b + 1];
