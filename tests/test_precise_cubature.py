@@ -262,3 +262,16 @@ def test_lattice_rules_map_infinite_and_callable_limits_and_keep_to_the_budget()
         short = cubature(f, [0.0] * d, [1.0, inf, inf, *[1.0] * (d - 3)], rtol=1e-14, max_evaluations=20_000,
                          vectorized=True)
     assert short.evaluations <= 20_000 and abs(short.value - 1.0) <= short.error
+
+
+def test_a_vectorized_f_is_called_once_a_step_for_all_boxes_halved_in_it():
+    calls = []
+
+    def f(x):
+        calls.append(x.shape[1])
+        return np.exp(-np.abs(x[0] - 0.3) - np.abs(x[1] - 0.6))
+
+    result = cubature(f, [0.0, 0.0], [1.0, 1.0], rtol=1e-10, vectorized=True)
+    assert result.converged and sum(calls) == result.evaluations
+    # 225 points a box: one box at a time would take a call for every two boxes.
+    assert len(calls) < result.evaluations / 450 / 4
