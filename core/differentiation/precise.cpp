@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "errors.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/richardson.hpp"
+#include "series/precise_analytic.hpp"
 
 namespace orvane::PreciseDifferentiation {
 
@@ -455,6 +457,9 @@ private:
             if (std::isnan(basic.value)) {
                 return {Stop::exhausted, step};
             }
+            if (k == 0) {
+                quotient_scale_ = std::max(quotient_scale_, basic.noise / eps);
+            }
             if (k == 0 && may_widen && basic.noise > drowned * std::pow(100.0, std::max(0, n_ - drowned_orders)) * std::fabs(basic.value)) {
                 return {Stop::exhausted, widen};
             }
@@ -602,7 +607,13 @@ private:
             // as the finest quotient's distance from it.
             estimate.error = std::max(estimate.error, std::fabs(best_.value - last_basic_));
         }
-        if (estimate.error <= options_.rtol * std::fabs(estimate.value)) {
+        // A value within its error of 0, that error small beside the terms of the
+        // widest step's quotient (f's values over h^n, times the weights): an
+        // exact zero (sin' at pi/2) met to within rounding. A tolerance relative
+        // to the value itself could never be.
+        const bool zero = std::fabs(estimate.value) <= estimate.error &&
+                          estimate.error <= options_.rtol * quotient_scale_ && gap == 0.0;
+        if (estimate.error <= options_.rtol * std::fabs(estimate.value) || zero) {
             return estimate;
         }
         if (stop == Stop::budget) {
@@ -632,6 +643,7 @@ private:
     double last_basic_ = nan;
     Best best_;
     Best before_;  // the best of earlier sequences
+    double quotient_scale_ = 0.0;  // sum |w_i f_i| / h^n at the widest step of any sequence
     double resolution_ = 0.0;  // half the spacing of quantised values of f, else 0
     int top_ = 0;              // the current sequence's first step exponent
     std::size_t values_checked_ = 0;  // level values quantum() has looked at
@@ -701,6 +713,27 @@ Estimate derivative(const BatchFunction& f, double x, int n, Direction direction
     }
     const Stencil stencil(n, direction);
     return Sequence(f, x, n, stencil, options).run();
+}
+
+Estimate derivative(const ComplexBatchFunction& f, double x, int n, const Options& options) {
+    check_arguments(x, n, options);
+    if (n == 0) {
+        const std::complex<double> point(x, 0.0);
+        std::complex<double> value;
+        f(&point, &value, 1);
+        const bool finite = std::isfinite(value.real());
+        return {value.real(), finite ? 0.0 : inf, 1, finite ? Shortfall::none : Shortfall::not_a_number};
+    }
+    const PreciseSeries::AnalyticCoefficient c = PreciseSeries::analytic_coefficient(f, x, n, options.max_evaluations);
+    double factorial = 1.0;
+    for (int k = 2; k <= n; ++k) {
+        factorial *= k;
+    }
+    Estimate estimate{factorial * c.value, factorial * c.error, c.evaluations, c.shortfall};
+    if (estimate.shortfall == Shortfall::none && !c.meets(options.rtol)) {
+        estimate.shortfall = Shortfall::roundoff;
+    }
+    return estimate;
 }
 
 }  // namespace orvane::PreciseDifferentiation
