@@ -79,7 +79,10 @@ struct Stencil {
     int power;        // the error expands in powers h^power, h^(2 power), ...
     std::size_t columns;
     // High central orders start wider: their weights grow like 2^(m^2), and
-    // the rounding of a quotient over steps too small drowns every digit.
+    // the rounding of a quotient over steps too small drowns every digit. So
+    // do one-sided orders above the fourth, whose m = n + 1 offsets crowd
+    // towards x: from x's scale alone, a 7th derivative's first quotient
+    // would already be all rounding.
     double widening;
     std::vector<double> weights;  // center first, then per magnitude: + side, - side
 
@@ -90,7 +93,7 @@ struct Stencil {
           magnitudes(direction == Direction::both ? (n + 1) / 2 : n + 1),
           power(direction == Direction::both ? 2 : 1),
           columns(direction == Direction::both ? central_columns : one_sided_columns),
-          widening(direction == Direction::both ? std::ldexp(1.0, (magnitudes - 1) / 2) : 1.0) {
+          widening(direction == Direction::both || n > 4 ? std::ldexp(1.0, (magnitudes - 1) / 2) : 1.0) {
         std::vector<double> offsets;
         if (center) {
             offsets.push_back(0.0);
@@ -454,11 +457,15 @@ private:
                 }
             }
             const Cell basic = quotient(top, k);
+            if (k == 0 && std::isfinite(basic.value)) {
+                double largest = std::fabs(center_done_ ? center_ : 0.0);
+                for (const double v : level_values_) {
+                    largest = std::max(largest, std::isfinite(v) ? std::fabs(v) : 0.0);
+                }
+                scale_ = std::max(scale_, largest / std::pow(std::ldexp(stencil_.widest(), top), n_));
+            }
             if (std::isnan(basic.value)) {
                 return {Stop::exhausted, step};
-            }
-            if (k == 0) {
-                quotient_scale_ = std::max(quotient_scale_, basic.noise / eps);
             }
             if (k == 0 && may_widen && basic.noise > drowned * std::pow(100.0, std::max(0, n_ - drowned_orders)) * std::fabs(basic.value)) {
                 return {Stop::exhausted, widen};
@@ -607,12 +614,12 @@ private:
             // as the finest quotient's distance from it.
             estimate.error = std::max(estimate.error, std::fabs(best_.value - last_basic_));
         }
-        // A value within its error of 0, that error small beside the terms of the
-        // widest step's quotient (f's values over h^n, times the weights): an
-        // exact zero (sin' at pi/2) met to within rounding. A tolerance relative
-        // to the value itself could never be.
-        const bool zero = std::fabs(estimate.value) <= estimate.error &&
-                          estimate.error <= options_.rtol * quotient_scale_ && gap == 0.0;
+        // A value within its error of 0, that error below rtol times the
+        // problem's own scale (f's size over the first step's widest offset to
+        // the n-th power): an exact zero (sin' at pi/2), which a tolerance
+        // relative to the value itself could never meet.
+        const bool zero = std::fabs(estimate.value) <= estimate.error && estimate.error <= options_.rtol * scale_ &&
+                          gap == 0.0;
         if (estimate.error <= options_.rtol * std::fabs(estimate.value) || zero) {
             return estimate;
         }
@@ -643,7 +650,7 @@ private:
     double last_basic_ = nan;
     Best best_;
     Best before_;  // the best of earlier sequences
-    double quotient_scale_ = 0.0;  // sum |w_i f_i| / h^n at the widest step of any sequence
+    double scale_ = 0.0;  // max |f| at a first step over its widest offset^n, the largest of the sequences
     double resolution_ = 0.0;  // half the spacing of quantised values of f, else 0
     int top_ = 0;              // the current sequence's first step exponent
     std::size_t values_checked_ = 0;  // level values quantum() has looked at

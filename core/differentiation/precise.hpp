@@ -68,9 +68,9 @@
 // the error at least half of it, with a divergence shortfall. It needs two
 // steps whose gap stands above rounding: a jump at order 3 or more whose
 // central quotients agree exactly within four steps goes unseen. A value
-// within its error of 0 whose error is below rtol times the terms of the
-// widest step's quotient (f's values over h^n, times the weights: the
-// problem's own scale) is an exact zero to within rounding and meets rtol.
+// within its error of 0 whose error is below rtol times the problem's own
+// scale (the largest |f| at the first step over its widest offset to the
+// n-th power) is an exact zero and meets rtol.
 // Falling short of rtol is reported as a shortfall:
 // roundoff (the noise floor came first), divergence (nothing settled, or
 // the steps ran out: a jump, a pole, a kink, an infinite derivative),
