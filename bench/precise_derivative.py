@@ -15,7 +15,6 @@ derivatives against numdifftools' forward and backward rules.
     python bench/precise_derivative.py [--update-docs] [--verbose]
 """
 
-import argparse
 import math
 import statistics
 import sys
@@ -36,7 +35,7 @@ from precise_derivative_problems import (  # noqa: E402
     ANALYTIC, ANALYTIC_ORDERS, ANALYTIC_POINTS, MODULES, ONE_SIDED, ONE_SIDED_ORDER, ONE_SIDED_POINT, ORDERS, PROBLEMS,
     ZEROS, exact, exact_at, function,
 )
-from precise_report import correct_digits, markdown_table, update_docs  # noqa: E402
+from precise_report import command_line, correct_digits, markdown_table  # noqa: E402
 
 
 class Counted:
@@ -263,15 +262,11 @@ EXTRA_TITLES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true", help="write the table into docs/benchmarks.md")
-    parser.add_argument("--verbose", action="store_true", help="print every problem")
-    arguments = parser.parse_args()
-    markdown = table(measure(arguments.verbose))
-    for set_name, (rows, enough) in measure_extra(arguments.verbose).items():
+def report(verbose):
+    markdown = table(measure(verbose))
+    for set_name, (rows, enough) in measure_extra(verbose).items():
         markdown += "\n\n" + EXTRA_TITLES[set_name] + "\n\n" + set_table(rows, enough)
-    text = (
+    return (
         "## Derivatives: `orvane.precise.derivative` against numdifftools, scipy and the fixed derivative\n\n"
         f"{len(PROBLEMS)} derivatives from the numerical-differentiation literature "
         "(`bench/precise_derivative_problems.py` names the source of each), at orders 1 to 4, "
@@ -279,10 +274,7 @@ def main():
         "(in brackets: how many times orvane.precise.derivative's). "
         "`python bench/precise_derivative.py --update-docs` rewrites this section.\n\n" + markdown
     )
-    print(text)
-    if arguments.update_docs:
-        update_docs("derivative", text)
 
 
 if __name__ == "__main__":
-    main()
+    command_line(__doc__, "derivative", report, verbose=True)

@@ -18,7 +18,6 @@ and two radii that coefficient ratios alone misjudge.
 
 import math
 import statistics
-import sys
 import time
 import warnings
 
@@ -28,7 +27,7 @@ from scipy.interpolate import approximate_taylor_polynomial
 
 import orvane
 from orvane import precise
-from precise_report import correct_digits, markdown_table, update_docs
+from precise_report import command_line, correct_digits, markdown_table
 from precise_taylor_problems import MODULES, PROBLEMS, RADII, TERMS, exact
 
 RIGHT = 6.0
@@ -192,19 +191,15 @@ def run_radii():
     return markdown_table(header, rows)
 
 
-def main():
+def report():
     header, rows, summary = run()
-    table = markdown_table(header, rows)
-    table += ("\n\n### With analytic=True\n\nThe same problems, f from cmath, against numdifftools' "
-              "Cauchy-integral coefficients.\n\n" + run_analytic()
-              + "\n\n### Radii that the ratios of the coefficients misjudge\n\n" + run_radii())
-    print(table)
-    print()
-    print(summary)
-    if "--update-docs" in sys.argv:
-        update_docs("taylor", "## Taylor coefficients: `orvane.precise.taylor`\n\n"
-                    + __doc__.split("\n\n    python")[0] + "\n\n" + table + "\n\n" + summary + "\n")
+    return (
+        "## Taylor coefficients: `orvane.precise.taylor`\n\n" + __doc__.split("\n\n    python")[0] + "\n\n"
+        + markdown_table(header, rows) + "\n\n" + summary + "\n\n### With analytic=True\n\nThe same problems, "
+        "f from cmath, against numdifftools' Cauchy-integral coefficients.\n\n" + run_analytic()
+        + "\n\n### Radii that the ratios of the coefficients misjudge\n\n" + run_radii() + "\n"
+    )
 
 
 if __name__ == "__main__":
-    main()
+    command_line(__doc__, "taylor", report)
