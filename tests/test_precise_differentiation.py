@@ -325,3 +325,16 @@ EXACT_ZEROS = [
 def test_an_exact_zero_used_to_be_flagged_as_not_settling(f, x, n, analytic):
     e = derivative(f, x, n, analytic=analytic)  # a warning fails the test
     assert e.converged and abs(e.value) <= e.error < 1e-8
+
+
+@pytest.mark.parametrize("direction", ["left", "right"])
+@pytest.mark.parametrize(
+    ("f", "exact"),
+    [(math.exp, math.exp(0.5)), (math.sin, -math.cos(0.5)), (math.cosh, math.sinh(0.5)),
+     (lambda x: 2.0**x, math.log(2.0) ** 7 * 2**0.5)],
+    ids=["exp", "sin", "cosh", "2^x"],
+)
+def test_one_sided_seventh_derivatives_used_to_keep_no_digit(f, exact, direction):
+    with pytest.warns(AccuracyWarning):
+        e = derivative(f, 0.5, 7, direction=direction)
+    assert abs(e.value - exact) <= min(e.error, 0.05 * abs(exact))
