@@ -31,6 +31,27 @@ std::string short_ascii(py::handle object) {
     return std::string(py::str(text[py::slice(0, longest - 3, 1)])) + "...";
 }
 
+// f's result as a C-contiguous array of `dtype`, if NumPy makes it one of
+// the kinds given; else TypeError "<refusal><what f returned>". An interrupt
+// raised while NumPy converts it reaches the caller.
+py::array number_array(const py::object& result, const std::string& kinds, const char* dtype, const std::string& refusal) {
+    const py::module_ numpy = py::module_::import("numpy");
+    std::optional<py::array> array;
+    try {
+        array = numpy.attr("asarray")(result);
+    } catch (const py::error_already_set& error) {
+        if (!error.matches(PyExc_Exception)) {
+            throw;
+        }
+    }
+    if (!array || kinds.find(array->dtype().kind()) == std::string::npos) {
+        const std::string what = array ? "an array of " + std::string(py::str(array->dtype())) : type_name(result);
+        throw py::type_error(refusal + what + ": " + short_ascii(result));
+    }
+    // asarray, not ascontiguousarray, which would make a 0-d result 1-d.
+    return numpy.attr("asarray")(*array, dtype, py::arg("order") = "C");
+}
+
 // A TypeError from f called at complex points: it takes real arguments only.
 [[noreturn]] void throw_needs_complex(py::error_already_set& error) {
     py::raise_from(error, PyExc_TypeError,
@@ -65,9 +86,11 @@ void ComplexPointwiseBatch::operator()(const std::complex<double>* points, std::
             throw py::error_already_set();
         }
         bool domain_error = false;
-        const py::object result =
-            call_complex(callable_, py::reinterpret_steal<py::object>(PyComplex_FromDoubles(points[i].real(), points[i].imag())),
-                         domain_error);
+        const auto argument = py::reinterpret_steal<py::object>(PyComplex_FromDoubles(points[i].real(), points[i].imag()));
+        if (!argument) {
+            throw py::error_already_set();
+        }
+        const py::object result = call_complex(callable_, argument, domain_error);
         if (domain_error) {
             values[i] = {std::numeric_limits<double>::quiet_NaN(), 0.0};
             continue;
@@ -98,20 +121,8 @@ void ComplexVectorizedBatch::operator()(const std::complex<double>* points, std:
         std::fill(values, values + count, std::complex<double>(std::numeric_limits<double>::quiet_NaN(), 0.0));
         return;
     }
-    const py::module_ numpy = py::module_::import("numpy");
-    std::optional<py::array> array;
-    try {
-        array = numpy.attr("asarray")(result);
-    } catch (const py::error_already_set& error) {
-        if (!error.matches(PyExc_Exception)) {
-            throw;
-        }
-    }
-    if (!array || std::string("biufc").find(array->dtype().kind()) == std::string::npos) {
-        const std::string what = array ? "an array of " + std::string(py::str(array->dtype())) : type_name(result);
-        throw py::type_error("f must return numbers, not " + what + ": " + short_ascii(result));
-    }
-    const auto numbers = py::array_t<std::complex<double>>(numpy.attr("asarray")(*array, "complex128", py::arg("order") = "C"));
+    const auto numbers =
+        py::array_t<std::complex<double>>(number_array(result, "biufc", "complex128", "f must return numbers, not "));
     if (numbers.ndim() != 1 || static_cast<std::size_t>(numbers.size()) != count) {
         throw py::value_error("a vectorized f must return an array of the shape of its argument, (" +
                               std::to_string(count) + ",)");
@@ -124,21 +135,7 @@ void ComplexVectorizedBatch::operator()(const std::complex<double>* points, std:
 // text. NumPy's own conversion (through __array__, __float__, ...) may be
 // interrupted, and the interrupt reaches the caller.
 py::array_t<double> real_array(const py::object& result) {
-    const py::module_ numpy = py::module_::import("numpy");
-    std::optional<py::array> array;
-    try {
-        array = numpy.attr("asarray")(result);
-    } catch (const py::error_already_set& error) {
-        if (!error.matches(PyExc_Exception)) {
-            throw;
-        }
-    }
-    if (!array || std::string("biuf").find(array->dtype().kind()) == std::string::npos) {
-        const std::string what = array ? "an array of " + std::string(py::str(array->dtype())) : type_name(result);
-        throw py::type_error("f must return a real number, not " + what + ": " + short_ascii(result));
-    }
-    // asarray, not ascontiguousarray, which would make a 0-d result 1-d.
-    return numpy.attr("asarray")(*array, "float64", py::arg("order") = "C");
+    return number_array(result, "biuf", "float64", "f must return a real number, not ");
 }
 
 void CompiledBatch::operator()(const double* points, double* values, std::size_t count) const {

@@ -103,3 +103,8 @@ def test_taylor_coefficients_and_radius_from_circles():
     log = taylor(lambda z: cmath.log(1 + z), 0.0, 20, analytic=True)
     assert log.radius == pytest.approx(1.0, rel=1e-3)
     assert all(abs(c - (-1) ** (k + 1) / k) <= 1e-12 for k, c in enumerate(log.coefficients[1:], 1))
+
+
+def test_a_function_not_real_on_the_real_line_is_refused():
+    with pytest.raises(ValueError, match="analytic=True needs f real on the real line"):
+        derivative(cmath.sqrt, -1.0, 2, analytic=True)

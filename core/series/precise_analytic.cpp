@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 
+#include "errors.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/fft.hpp"
 #include "series/precise_stages.hpp"
@@ -30,6 +31,8 @@ constexpr double noise_multiple = 8.0;
 // shrinks) ends; and the moves of one search are capped.
 constexpr double worthwhile = 1.25;
 constexpr int max_moves = 40;
+// The imaginary part, in units of eps |f|, that f may show on the real line.
+constexpr double real_line_rounding = 64.0;
 // Coefficients computed for the radius of convergence, whatever n is.
 constexpr int radius_terms = 24;
 
@@ -92,6 +95,15 @@ public:
     std::int64_t used() const { return used_; }
     bool out_of_budget() const { return out_of_budget_; }
 
+    // No circle served, and some for f's values on the real line not being
+    // real: f is not real there.
+    void refuse_if_not_real() const {
+        if (non_real_ && !best_circle_exists()) {
+            throw InvalidArgument("analytic=True needs f real on the real line, but its values there have "
+                                  "imaginary parts");
+        }
+    }
+
 private:
     // The values for `size` points from those for half as many; false when
     // the budget would be exceeded.
@@ -139,7 +151,7 @@ private:
 
     // The circle's coefficients from the values on its upper half; false
     // where f is not finite.
-    bool transform(Circle& circle, const std::vector<std::complex<double>>& upper, std::size_t size) const {
+    bool transform(Circle& circle, const std::vector<std::complex<double>>& upper, std::size_t size) {
         std::vector<std::complex<double>> values(size);
         double largest = 0.0;
         for (std::size_t j = 0; j < upper.size(); ++j) {
@@ -154,9 +166,18 @@ private:
                 values[size - j] = std::conj(upper[j]);
             }
         }
-        // f is real on the real line: an imaginary part there is rounding.
-        values[0].imag(0.0);
-        values[size / 2].imag(0.0);
+        // f is real on the real line: an imaginary part there beyond rounding
+        // means f(conj z) = conj f(z) fails on this circle (a branch cut
+        // crosses it, as log(1 + z)'s does beyond -1), and the upper half says
+        // nothing of the lower.
+        for (const std::size_t j : {std::size_t{0}, size / 2}) {
+            if (std::abs(values[j].imag()) > real_line_rounding * eps * std::abs(values[j])) {
+                non_real_ = true;
+                circle.error = inf;
+                return false;
+            }
+            values[j].imag(0.0);
+        }
         numerics::fft(values);
         circle.b.resize(size);
         double top = 0.0;
@@ -183,7 +204,12 @@ private:
     std::size_t most_;
     std::int64_t max_;
     std::int64_t used_ = 0;
+    bool best_circle_exists() const {
+        return std::any_of(circles_.begin(), circles_.end(), [](const Circle& c) { return std::isfinite(c.error); });
+    }
+
     bool out_of_budget_ = false;
+    bool non_real_ = false;  // a circle was left for f's imaginary parts on the real line
     std::deque<Circle> circles_;  // a deque keeps the pointers handed out valid
 };
 
@@ -282,6 +308,7 @@ AnalyticCoefficient analytic_coefficient(const ComplexBatchFunction& f, double a
     result.evaluations = circles.used();
     const Circle* chosen = best_circle(circles, k);
     if (chosen == nullptr) {
+        circles.refuse_if_not_real();
         result.value = nan;
         result.error = inf;
         result.shortfall = circles.out_of_budget() ? Shortfall::budget : Shortfall::not_a_number;
@@ -321,6 +348,7 @@ Taylor analytic_taylor(const ComplexBatchFunction& f, double a, int n, const Opt
         }
     }
     if (best_circle(circles, 0) == nullptr) {
+        circles.refuse_if_not_real();
         result.coefficients.assign(static_cast<std::size_t>(n), nan);
         result.errors.assign(static_cast<std::size_t>(n), inf);
         result.radius = nan;

@@ -42,6 +42,8 @@
 // sampled (a singularity so close to the circle that N points cannot see it).
 // A coefficient whose value lies within this error of 0, on a circle that
 // reached the rounding level, is 0 to within rounding and counts as met.
+// An f whose values on the real line have imaginary parts beyond rounding
+// (cmath.sqrt left of 0) is refused with InvalidArgument.
 namespace orvane::PreciseSeries {
 
 struct AnalyticCoefficient {

@@ -9,7 +9,7 @@ import _orvane_precise
 
 from . import _arguments as arg
 from ._arrays import ArrayEstimate, array_estimate
-from ._functions import Function
+from ._functions import AnalyticFunction, Function
 from ._multivariate import derivative_at_points
 from ._results import Estimate, estimate
 
@@ -18,7 +18,7 @@ _Direction = Literal["both", "left", "right"]
 
 @overload
 def derivative(
-    f: Function,
+    f: Function | AnalyticFunction,
     x: float,
     n: int = 1,
     *,
@@ -30,7 +30,7 @@ def derivative(
 ) -> Estimate: ...
 @overload
 def derivative(
-    f: Function,
+    f: Function | AnalyticFunction,
     x: npt.NDArray[Any] | list[float] | tuple[float, ...],
     n: int = 1,
     *,
@@ -43,7 +43,7 @@ def derivative(
 
 
 def derivative(
-    f: Function,
+    f: Function | AnalyticFunction,
     x: Any,
     n: int = 1,
     *,

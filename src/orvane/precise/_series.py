@@ -10,7 +10,7 @@ import numpy.typing as npt
 import _orvane_precise
 
 from . import _arguments as arg
-from ._functions import Function
+from ._functions import AnalyticFunction, Function
 from ._results import result_type, warn_shortfall
 
 
@@ -52,7 +52,7 @@ class TaylorEstimate:
 
 
 def taylor(
-    f: Function,
+    f: Function | AnalyticFunction,
     a: float,
     n: int = 10,
     *,
