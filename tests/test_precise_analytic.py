@@ -7,7 +7,7 @@ import math
 import numpy as np
 import pytest
 
-from orvane.precise import derivative, taylor
+from orvane.precise import AccuracyWarning, derivative, taylor
 
 LN2 = math.log(2.0)
 
@@ -108,3 +108,14 @@ def test_taylor_coefficients_and_radius_from_circles():
 def test_a_function_not_real_on_the_real_line_is_refused():
     with pytest.raises(ValueError, match="analytic=True needs f real on the real line"):
         derivative(cmath.sqrt, -1.0, 2, analytic=True)
+
+
+@pytest.mark.parametrize(
+    ("f", "x", "n"),
+    [(lambda z: 1 / z, 0.0, 2), (lambda z: cmath.exp(z) * (1 + 1e-10 * math.sin(1e6 * z.real)), 0.5, 6)],
+    ids=["pole-at-x", "noise-below-the-circles"],
+)
+def test_no_derivative_or_noisy_values_used_to_pass_for_an_exact_zero(f, x, n):
+    with pytest.warns(AccuracyWarning):
+        e = derivative(f, x, n, analytic=True)
+    assert not e.converged and e.error > 1.0

@@ -738,7 +738,9 @@ Estimate derivative(const ComplexBatchFunction& f, double x, int n, const Option
     }
     Estimate estimate{factorial * c.value, factorial * c.error, c.evaluations, c.shortfall};
     if (estimate.shortfall == Shortfall::none && !c.meets(options.rtol)) {
-        estimate.shortfall = Shortfall::roundoff;
+        // A circle at the rounding level that still misses rtol: rounding; none
+        // there, a singularity at x or too close to it.
+        estimate.shortfall = c.at_rounding ? Shortfall::roundoff : Shortfall::divergence;
     }
     return estimate;
 }

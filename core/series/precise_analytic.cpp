@@ -40,6 +40,7 @@ struct Circle {
     double radius = 0.0;
     std::vector<double> b;  // c_k r^k, k < N
     double error = inf;     // absolute error of each b_k; inf where f is not finite
+    double largest = 0.0;   // max |f| on the circle
     bool at_rounding = false;
 
     // log of c_k's error, so that r^k neither overflows nor underflows.
@@ -94,6 +95,9 @@ public:
     const std::deque<Circle>& all() const { return circles_; }
     std::int64_t used() const { return used_; }
     bool out_of_budget() const { return out_of_budget_; }
+    bool any_at_rounding() const {
+        return std::any_of(circles_.begin(), circles_.end(), [](const Circle& c) { return c.at_rounding; });
+    }
 
     // No circle served, and some for f's values on the real line not being
     // real: f is not real there.
@@ -193,6 +197,7 @@ private:
         }
         // The points a + r e^(i theta) are rounded to about eps |a| as well.
         const double rounding = eps * largest * (1.0 + std::abs(a_) / circle.radius);
+        circle.largest = largest;
         circle.at_rounding = top <= noise_multiple * rounding;
         circle.error = 2.0 * std::max(top, eps * largest);
         return true;
@@ -298,25 +303,50 @@ const Circle* best_circle(const Circles& circles, int k) {
 
 double first_radius(double a) { return 0.5 * std::max(1.0, std::abs(a)); }
 
+// The circle that sets the problem's scale: the first, or the widest finite one.
+const Circle* reference(const Circles& circles, double a) {
+    const Circle* chosen = nullptr;
+    for (const Circle& c : circles.all()) {
+        if (std::isfinite(c.error) && (c.radius == first_radius(a) || chosen == nullptr ||
+                                       (chosen->radius != first_radius(a) && c.radius > chosen->radius))) {
+            chosen = &c;
+        }
+    }
+    return chosen;
+}
+
+// An estimate of c_k from the circle that gives it the least error, whose
+// error is infinite when no circle reached the rounding level.
+AnalyticCoefficient estimate(const Circles& circles, double a, int k) {
+    AnalyticCoefficient c;
+    const Circle* chosen = best_circle(circles, k);
+    if (chosen == nullptr) {
+        c.value = nan;
+        c.error = inf;
+        return c;
+    }
+    const Circle* scale = reference(circles, a);
+    c.value = chosen->coefficient(k);
+    c.error = chosen->at_rounding || circles.any_at_rounding() ? chosen->coefficient_error(k) : inf;
+    c.at_rounding = chosen->at_rounding;
+    c.scale = scale->largest * std::pow(scale->radius, -k);
+    return c;
+}
+
 }  // namespace
 
 AnalyticCoefficient analytic_coefficient(const ComplexBatchFunction& f, double a, int k,
                                          std::int64_t max_evaluations) {
     Circles circles(f, a, k + 1, max_evaluations);
     search(circles, k, first_radius(a));
-    AnalyticCoefficient result;
-    result.evaluations = circles.used();
-    const Circle* chosen = best_circle(circles, k);
-    if (chosen == nullptr) {
+    if (best_circle(circles, k) == nullptr) {
         circles.refuse_if_not_real();
-        result.value = nan;
-        result.error = inf;
-        result.shortfall = circles.out_of_budget() ? Shortfall::budget : Shortfall::not_a_number;
-        return result;
     }
-    result.value = chosen->coefficient(k);
-    result.error = chosen->coefficient_error(k);
-    result.at_rounding = chosen->at_rounding;
+    AnalyticCoefficient result = estimate(circles, a, k);
+    result.evaluations = circles.used();
+    if (std::isnan(result.value)) {
+        result.shortfall = circles.out_of_budget() ? Shortfall::budget : Shortfall::not_a_number;
+    }
     return result;
 }
 
@@ -337,14 +367,12 @@ Taylor analytic_taylor(const ComplexBatchFunction& f, double a, int n, const Opt
     detail::Coefficients all;
     bool all_met = true;
     for (int k = 0; k < count; ++k) {
-        const Circle* chosen = best_circle(circles, k);
-        const double value = chosen == nullptr ? nan : chosen->coefficient(k);
-        const double error = chosen == nullptr ? inf : chosen->coefficient_error(k);
-        all.values.push_back(value);
-        all.errors.push_back(error);
-        all.scales.push_back(0.0);
-        if (k < n && chosen != nullptr) {
-            all_met = all_met && AnalyticCoefficient{value, error, chosen->at_rounding}.meets(options.rtol);
+        const AnalyticCoefficient c = estimate(circles, a, k);
+        all.values.push_back(c.value);
+        all.errors.push_back(c.error);
+        all.scales.push_back(c.scale);
+        if (k < n && !std::isnan(c.value)) {
+            all_met = all_met && c.meets(options.rtol);
         }
     }
     if (best_circle(circles, 0) == nullptr) {

@@ -41,7 +41,10 @@
 // true error unless f's coefficients decay and then grow again beyond those
 // sampled (a singularity so close to the circle that N points cannot see it).
 // A coefficient whose value lies within this error of 0, on a circle that
-// reached the rounding level, is 0 to within rounding and counts as met.
+// reached the rounding level, with the error below rtol times max |f| over
+// r^k on the first circle, is 0 to within rounding and counts as met. When
+// no circle reached the rounding level (a pole at a), nothing bounds the
+// error: it is infinite.
 // An f whose values on the real line have imaginary parts beyond rounding
 // (cmath.sqrt left of 0) is refused with InvalidArgument.
 namespace orvane::PreciseSeries {
@@ -50,12 +53,18 @@ struct AnalyticCoefficient {
     double value = 0.0;
     double error = 0.0;
     bool at_rounding = false;  // the circle's coefficients reached the rounding level
+    // The problem's scale: max |f| over r^k on the first circle, the search's
+    // start (the widest that f allowed, if that one did not).
+    double scale = 0.0;
     std::int64_t evaluations = 0;
     Shortfall shortfall = Shortfall::none;  // budget or not_a_number when no circle served
 
-    // Within rtol of the value, or 0 to within rounding.
+    // Within rtol of the value, or 0 to within rounding: a value within its
+    // error of 0, on a circle at the rounding level, that error small beside
+    // the problem's scale (a tiny circle's error can be large beside that).
     bool meets(double rtol) const {
-        return error <= rtol * std::fabs(value) || (at_rounding && std::fabs(value) <= error);
+        return error <= rtol * std::fabs(value) ||
+               (at_rounding && std::fabs(value) <= error && error <= rtol * scale);
     }
 };
 
