@@ -74,8 +74,9 @@ def test_reversed_bounds_negate_and_equal_bounds_evaluate_nothing(record):
     assert recorder.calls == 0
 
 
-def test_points_are_deterministic_and_the_first_samples_are_checked_on_both_halves(record):
-    first, second = record(math.exp), record(math.exp)
+def test_points_are_deterministic_and_first_samples_that_are_not_smooth_are_checked_on_both_halves(record):
+    # The kink at the centre leaves the high-degree components of the first samples large.
+    first, second = record(abs), record(abs)
     result = integral(first, -1.0, 1.0)
     integral(second, -1.0, 1.0)
     assert first.points == second.points
@@ -83,6 +84,18 @@ def test_points_are_deterministic_and_the_first_samples_are_checked_on_both_halv
     assert whole == sorted(whole) and whole[10] == 0.0
     assert left == sorted(left) and max(left) < 0.0 and right == sorted(right) and min(right) > 0.0
     assert result.evaluations == 63
+
+
+@pytest.mark.parametrize(
+    "f, a, b, exact",
+    [(math.exp, 0.0, 1.0, math.e - 1.0), (lambda x: 1.0 / (1.0 + x), 0.0, 1.0, math.log(2.0)),
+     (lambda x: 1.0 / (1.0 + x * x), 0.0, math.inf, math.pi / 2.0)],
+    ids=["exp", "1/(1+x)", "1/(1+x^2) on [0, inf)"],
+)
+def test_smooth_first_samples_are_trusted_without_a_bisection(f, a, b, exact):
+    result = integral(f, a, b)
+    assert result.converged and result.evaluations == 21 * (1 + math.isinf(b))
+    assert abs(result.value - exact) <= result.error
 
 
 GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_21.hpp"
@@ -296,7 +309,7 @@ def test_mass_beyond_the_largest_double_used_to_be_lost_silently():
 
 
 def test_a_logarithmic_divergence_used_to_be_blamed_on_rounding():
-    with pytest.warns(AccuracyWarning, match="without bound"):
+    with pytest.warns(AccuracyWarning, match="integral appears to diverge"):
         result = integral(lambda x: 1.0 / x, 0.0, 1.0)
     assert not result.converged
 

@@ -85,6 +85,15 @@ private:
     double tolerance(double value) const {
         return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude_});
     }
+    // Whether a piece's first samples are strong enough evidence to spare it
+    // the bisection: its components of high degree fall off to below the
+    // tolerance (the 21-point result, exact to degree 31, then sees nothing
+    // the degree-18 interpolant misses), its error meets the tolerance, and
+    // f is not 0 at all its nodes (mass between them).
+    bool smooth_on_first_samples(const Interval& piece) const {
+        const double local = std::max({options_.atol, options_.rtol * std::fabs(piece.value), 100.0 * eps * piece.magnitude});
+        return piece.decaying && piece.largest > 0.0 && piece.tail <= local && piece.error <= local;
+    }
 
     // The phases of run().
     // Applies the rule once on every piece; false when f's values stop the walk there.
@@ -134,9 +143,9 @@ private:
     std::int64_t bisections_ = 0;
     // When to look next for a tail that oscillates (precise_oscillation.hpp).
     std::int64_t oscillation_check_ = 20'000;
-    // No piece is accepted on its first samples alone: each is bisected once
-    // before the error may end the walk.
-    std::size_t unsplit_ = 0;
+    // The pieces that the first samples alone do not show to be smooth, in
+    // the pool: each is bisected once before the error may end the walk.
+    std::vector<std::uint32_t> unsplit_;
 
     // The extrapolation's state, named as in the book: intervals at most
     // `large_depth` deep are "large"; their errors sum to erlarg.
@@ -264,9 +273,11 @@ bool Integrator::first_pass() {
         evaluate_staged();
     }
     for (const Interval& whole : fresh_) {
+        if (!smooth_on_first_samples(whole)) {
+            unsplit_.push_back(static_cast<std::uint32_t>(pool_.size()));
+        }
         add(whole, static_cast<std::uint32_t>(pool_.size()));
     }
-    unsplit_ = levels_.empty() ? 0 : levels_.front().size();
     measure_narrow(narrow);
     return stop_ == Shortfall::none;
 }
@@ -320,7 +331,7 @@ void Integrator::measure_narrow(const std::vector<std::size_t>& narrow) {
 }
 
 Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
-    std::optional<std::size_t> level = largest(unsplit_ > 0        ? 0
+    std::optional<std::size_t> level = largest(!unsplit_.empty() ? 0
                                                : unexplored()      ? explored_depth - 1
                                                : extrapolation_.active ? extrapolation_.large_depth
                                                                        : levels_.size());
@@ -337,9 +348,18 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         return Bisection::stopped;
     }
     auto& heap = levels_[*level];
-    std::pop_heap(heap.begin(), heap.end());
-    const std::uint32_t slot = heap.back().index;
-    heap.pop_back();
+    std::uint32_t slot = 0;
+    if (unsplit_.empty()) {
+        std::pop_heap(heap.begin(), heap.end());
+        slot = heap.back().index;
+        heap.pop_back();
+    } else {
+        // The pieces the first samples did not settle, in order.
+        slot = unsplit_.back();
+        unsplit_.pop_back();
+        heap.erase(std::find_if(heap.begin(), heap.end(), [slot](const Entry& e) { return e.index == slot; }));
+        std::make_heap(heap.begin(), heap.end());
+    }
     parent = pool_[slot];
     const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
     const double width = parent.hi - parent.lo;
@@ -354,8 +374,7 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         parameters_.clear();
         points_.clear();
         if (parent.depth == 0) {
-            --unsplit_;  // a piece so narrow that its integral is rounding
-            return Bisection::skipped;
+            return Bisection::skipped;  // a piece so narrow that its integral is rounding
         }
         stop_ = Shortfall::roundoff;
         return Bisection::stopped;
@@ -445,8 +464,10 @@ Estimate Integrator::run() {
     extrapolation_.table.add(area_);
     extrapolation_.value = area_;
     extrapolation_.tolerance = tolerance(area_);
-    while (unsplit_ > 0 || unexplored() || error_sum_ > tolerance(area_)) {
+    std::reverse(unsplit_.begin(), unsplit_.end());  // taken from the back, left to right
+    while (!unsplit_.empty() || unexplored() || error_sum_ > tolerance(area_)) {
         Interval parent;
+        const bool first_bisection = !unsplit_.empty();
         const Bisection bisection = bisect_largest(parent);
         if (bisection == Bisection::skipped) {
             continue;
@@ -454,8 +475,8 @@ Estimate Integrator::run() {
         if (bisection == Bisection::stopped || stop_ != Shortfall::none) {
             break;
         }
-        if (parent.depth == 0) {
-            if (--unsplit_ == 0) {
+        if (first_bisection) {
+            if (unsplit_.empty()) {
                 extrapolation_.table.add(area_);
             }
             continue;

@@ -17,8 +17,15 @@
 //
 // The range is cut at the breakpoints into pieces (an infinite piece keeps
 // the unit next to its finite end as a finite piece; both ends infinite cut
-// at -1 and 1), each piece is evaluated whole and then bisected once, since
-// no first samples alone are trusted; from then on the interval with the
+// at -1 and 1), each piece is evaluated whole and then bisected once unless
+// its first samples alone show it smooth: its components of degree 13 to 20
+// along polynomials orthonormal on the nodes (a sequence of null rules,
+// J. Berntsen and T. O. Espelid, 1991, "Error estimation in automatic
+// quadrature routines", ACM TOMS 17) fall off pair by pair to below the
+// tolerance, as the Legendre coefficients of a resolved f do (the evidence of
+// P. Gonnet, 2010, "Increasing the reliability of adaptive quadrature using
+// explicit interpolants", ACM TOMS 37), and its error meets the tolerance.
+// From then on the interval with the
 // largest error estimate is bisected, wherever it lies. A half whose samples
 // are all far below the value its parent found at its centre keeps an error
 // of that value's size until it is explored (a peak at a bisection point is

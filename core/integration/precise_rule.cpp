@@ -16,6 +16,42 @@ using numerics::smallest_normal;
 // TOMS 17, use null rules of both parities for the same reason).
 constexpr double odd_share = 0.1;
 
+// Sizes of the components of f of degrees 13-14, 15-16, 17-18 and 19-20
+// along the polynomials orthonormal under the Kronrod weights (null rules,
+// Berntsen and Espelid, 1991): those of a resolved f fall off geometrically,
+// as its Legendre coefficients do (the evidence of P. Gonnet, 2010,
+// "Increasing the reliability of adaptive quadrature using explicit
+// interpolants", ACM TOMS 37), those of an f that the nodes do not resolve
+// (a jump, a kink, an unresolved peak or oscillation) do not.
+namespace {
+
+constexpr std::size_t null_pairs = 4;
+
+void null_components(const double* g, double largest, Interval& interval, double half) {
+    namespace gk = gauss_kronrod_21;
+    std::array<double, null_pairs> pair{};
+    for (std::size_t j = 0; j < null_pairs; ++j) {
+        double even = 0.0;
+        double odd = 0.0;
+        for (std::size_t k = 0; k < rule_size; ++k) {
+            even += gk::null_rules[2 * j][k] * g[k];
+            odd += gk::null_rules[2 * j + 1][k] * g[k];
+        }
+        pair[j] = std::hypot(even, odd);
+    }
+    // Rounding in the samples alone gives components of about eps |f|.
+    const double noise = 100.0 * eps * largest;
+    bool decaying = true;
+    for (std::size_t j = 1; j < null_pairs; ++j) {
+        decaying = decaying && pair[j] <= std::max(0.5 * pair[j - 1], noise);
+    }
+    interval.decaying = decaying;
+    // A unit component along an orthonormal polynomial integrates to at most sqrt(2) over [-1, 1].
+    interval.tail = std::sqrt(2.0) * half * pair[null_pairs - 1];
+}
+
+}  // namespace
+
 std::array<double, rule_size> nodes_on(double lo, double hi) {
     namespace gk = gauss_kronrod_21;
     const double centre = 0.5 * lo + 0.5 * hi;
@@ -73,6 +109,7 @@ Interval apply_rule(double lo, double hi, const double* g) {
         error = std::max(50.0 * eps * result.magnitude, error);
     }
     result.error = error;
+    null_components(g, result.largest, result, half);
     return result;
 }
 

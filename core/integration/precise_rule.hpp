@@ -45,6 +45,10 @@ struct Interval {
     double centre = 0.0;     // |f dx/dt| at its centre node
     double known_lo = 0.0;   // |f dx/dt| at its ends where an ancestor's centre was (else 0)
     double known_hi = 0.0;
+    // The sizes of f's components of degrees 13 to 20 fall off, pair by pair, to
+    // rounding or below the rule's own error: see smooth_on_first_samples.
+    bool decaying = false;
+    double tail = 0.0;  // the size, as an integral over the interval, of the degree 19-20 components
     bool distrusted = false;  // its error is the one its parent's centre value suggests
     std::size_t piece = 0;
     std::size_t depth = 0;  // bisections since the piece

@@ -39,7 +39,9 @@ def integral(
     sampled at the 21 Gauss-Kronrod nodes strictly inside it, so f is never evaluated at
     a, b, a breakpoint or an infinite point, and integrable singularities there (log x,
     1/sqrt(x) at 0) need no guard. The first step evaluates each piece whole, left to
-    right; then each piece is bisected once (no first samples alone are trusted), and
+    right; a piece is then bisected once unless its first samples show it smooth (the
+    components of degree 13 to 20 of its samples fall off geometrically to below the
+    tolerance, its error meets the tolerance, and f is not 0 at all its nodes), and
     from then on the interval with the largest error estimate is bisected (while f has been
     0 at every node, each piece is first bisected down to eighths). A bisection
     evaluates the 21 nodes of the left half, then of the right half, in increasing t.
