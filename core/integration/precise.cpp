@@ -29,6 +29,10 @@ using namespace detail;
 // narrower than a hundredth of the piece) is then found.
 constexpr std::size_t explored_depth = 3;
 
+// How many times the differences beside it the steepest difference between
+// neighbouring nodes must be before the gap is searched for a jump.
+constexpr double jump_ratio = 10.0;
+
 // An interval to evaluate: [lo, hi] in the parameter of a piece.
 struct Span {
     std::size_t piece;
@@ -77,7 +81,7 @@ private:
     // each staged span, in order, into fresh_.
     void evaluate_staged();
     // Puts an interval in the sums and the heap of its depth, at pool slot `index`.
-    void add(const Interval& interval, std::uint32_t index);
+    void add(const Interval& interval, std::uint32_t index, bool refinable = true);
     void remove(const Interval& interval);
     // The depth whose heap holds the interval with the largest error among
     // those at most `depth` bisections deep.
@@ -103,7 +107,25 @@ private:
     // Whether f has been 0 at every node so far, with intervals left that
     // are shallower than explored_depth.
     bool unexplored() const { return magnitude_ == 0.0 && largest(explored_depth - 1).has_value(); }
-    enum class Bisection { done, skipped, stopped };
+    enum class Bisection { done, isolated, skipped, stopped };
+    // Where the steepest neighbouring nodes of an interval differ by far
+    // more than the nodes beside them, bisects the gap between them with
+    // single samples while the difference across it keeps half its size
+    // (a jump does, a steep but continuous f does not), down to neighbouring
+    // doubles: a jump is then cut out of the interval, with the two sides
+    // evaluated as intervals of their own and the gap between neighbouring
+    // parameters left in the pool with an error of the jump times its width.
+    // Bisection towards a jump halves its error per 42 samples, the search
+    // per sample. Returns whether it isolated one (the sides are then
+    // fresh_[0] and [1]).
+    bool isolate_jump(const Interval& parent, std::uint32_t slot);
+    // f dx/dt at t in a piece, one evaluation; NaN unless finite.
+    double sample(std::size_t piece, double t);
+    // Whether [lo, hi] is wide enough for distinct nodes.
+    static bool wide(double lo, double hi) {
+        const double width = hi - lo;
+        return width > 200.0 * eps * std::max(std::fabs(lo), std::fabs(hi)) && width > 1000.0 * smallest_normal;
+    }
     // Bisects the interval with the largest error among those the walk is
     // refining (`parent` receives it); the halves are then fresh_[0] and [1].
     Bisection bisect_largest(Interval& parent);
@@ -225,7 +247,7 @@ void Integrator::evaluate_staged() {
     points_.clear();
 }
 
-void Integrator::add(const Interval& interval, std::uint32_t index) {
+void Integrator::add(const Interval& interval, std::uint32_t index, bool refinable) {
     if (index == pool_.size()) {
         pool_.push_back(interval);
     } else {
@@ -239,6 +261,9 @@ void Integrator::add(const Interval& interval, std::uint32_t index) {
         levels_.resize(interval.depth + 1);
     }
     level_errors_[interval.depth] += interval.error;
+    if (!refinable) {
+        return;
+    }
     auto& level = levels_[interval.depth];
     level.push_back({interval.error, index});
     std::push_heap(level.begin(), level.end());
@@ -361,11 +386,14 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         std::make_heap(heap.begin(), heap.end());
     }
     parent = pool_[slot];
+    if (!parent.decaying && !parent.searched && parent.steepest_ratio >= jump_ratio) {
+        if (isolate_jump(parent, slot)) {
+            return Bisection::isolated;
+        }
+        parent.searched = true;
+    }
     const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
-    const double width = parent.hi - parent.lo;
-    const bool splittable = width > 200.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)) &&
-                            width > 1000.0 * smallest_normal &&
-                            stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
+    const bool splittable = wide(parent.lo, parent.hi) && stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
                             stage({parent.piece, mid, parent.hi, parent.depth + 1});
     if (!splittable) {
         // Its nodes would no longer be distinct, or would reach an end:
@@ -388,11 +416,78 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     left.known_hi = parent.centre;
     right.known_lo = parent.centre;
     right.known_hi = parent.known_hi;
+    left.searched = right.searched = parent.searched;
     distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
                    static_cast<int>(parent.distrusted);
     add(left, slot);
     add(right, static_cast<std::uint32_t>(pool_.size()));
     return Bisection::done;
+}
+
+double Integrator::sample(std::size_t piece, double t) {
+    const double x = pieces_[piece].x(t);
+    double value = nan;
+    f_(&x, &value, 1);
+    ++evaluations_;
+    return std::isfinite(value) ? pieces_[piece].integrand(value, t) : nan;
+}
+
+bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
+    const std::array<double, rule_size> t = nodes_on(parent.lo, parent.hi);
+    double lo = t[parent.steepest];
+    double hi = t[parent.steepest + 1];
+    double at_lo = parent.steepest_lo;
+    double at_hi = parent.steepest_hi;
+    const double first = std::fabs(at_hi - at_lo);
+    for (double mid = 0.5 * lo + 0.5 * hi; mid > lo && mid < hi; mid = 0.5 * lo + 0.5 * hi) {
+        if (evaluations_ + 1 + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations) {
+            return false;
+        }
+        const double value = sample(parent.piece, mid);
+        if (std::isnan(value)) {
+            return false;  // the bisection's rule reads f there
+        }
+        if (std::fabs(value - at_lo) >= std::fabs(at_hi - value)) {
+            hi = mid;
+            at_hi = value;
+        } else {
+            lo = mid;
+            at_lo = value;
+        }
+        if (std::fabs(at_hi - at_lo) < 0.5 * first) {
+            return false;
+        }
+    }
+    if (!wide(parent.lo, lo) || !wide(hi, parent.hi) || !stage({parent.piece, parent.lo, lo, parent.depth + 1}) ||
+        !stage({parent.piece, hi, parent.hi, parent.depth + 1})) {
+        staged_.clear();
+        parameters_.clear();
+        points_.clear();
+        return false;
+    }
+    evaluate_staged();
+    ++bisections_;
+    remove(parent);
+    Interval& left = fresh_[0];
+    Interval& right = fresh_[1];
+    left.known_lo = parent.known_lo;
+    left.known_hi = std::fabs(at_lo);
+    right.known_lo = std::fabs(at_hi);
+    right.known_hi = parent.known_hi;
+    distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
+                   static_cast<int>(parent.distrusted);
+    Interval gap;
+    gap.lo = lo;
+    gap.hi = hi;
+    gap.piece = parent.piece;
+    gap.depth = parent.depth + 1;
+    gap.value = (0.5 * at_lo + 0.5 * at_hi) * (hi - lo);
+    gap.magnitude = std::fabs(gap.value);
+    gap.error = std::fabs(at_hi - at_lo) * (hi - lo);
+    add(left, slot);
+    add(right, static_cast<std::uint32_t>(pool_.size()));
+    add(gap, static_cast<std::uint32_t>(pool_.size()), false);
+    return true;
 }
 
 bool Integrator::rounding_stops(const Interval& parent) {
@@ -443,7 +538,9 @@ bool Integrator::extrapolate() {
         x.error = limit.error;
         x.correction = large_errors;
         x.tolerance = tolerance(limit.value);
-        if (x.error <= x.tolerance) {
+        // Not while the sum is less accurate than its size: finish() reads
+        // that as divergence, and a limit so early is a guess.
+        if (x.error <= x.tolerance && error_sum_ <= std::fabs(area_)) {
             return true;
         }
     }
@@ -471,6 +568,12 @@ Estimate Integrator::run() {
         const Bisection bisection = bisect_largest(parent);
         if (bisection == Bisection::skipped) {
             continue;
+        }
+        if (bisection == Bisection::isolated) {
+            if (first_bisection && unsplit_.empty()) {
+                extrapolation_.table.add(area_);
+            }
+            continue;  // the sums jump: neither rounding nor a limit to see
         }
         if (bisection == Bisection::stopped || stop_ != Shortfall::none) {
             break;

@@ -9,6 +9,7 @@
 namespace orvane::PreciseIntegration::detail {
 
 using numerics::eps;
+using numerics::inf;
 using numerics::smallest_normal;
 
 // The share of the odd null rule in the error (Berntsen, Espelid and
@@ -110,6 +111,18 @@ Interval apply_rule(double lo, double hi, const double* g) {
     }
     result.error = error;
     null_components(g, result.largest, result, half);
+    std::array<double, rule_size - 1> steps{};
+    for (std::size_t k = 0; k + 1 < rule_size; ++k) {
+        steps[k] = std::fabs(g[k + 1] - g[k]);
+        if (steps[k] > steps[result.steepest]) {
+            result.steepest = k;
+        }
+    }
+    const std::size_t k = result.steepest;
+    result.steepest_lo = g[k];
+    result.steepest_hi = g[k + 1];
+    const double beside = std::max(k > 0 ? steps[k - 1] : 0.0, k + 2 < rule_size ? steps[k + 1] : 0.0);
+    result.steepest_ratio = beside > 0.0 ? steps[k] / beside : steps[k] > 0.0 ? inf : 0.0;
     return result;
 }
 

@@ -49,6 +49,14 @@ struct Interval {
     // rounding or below the rule's own error: see smooth_on_first_samples.
     bool decaying = false;
     double tail = 0.0;  // the size, as an integral over the interval, of the degree 19-20 components
+    // The neighbouring nodes with the largest difference of f dx/dt, the values
+    // there, and how many times that difference is the larger of the
+    // differences beside it (large: a jump between them).
+    std::size_t steepest = 0;
+    double steepest_lo = 0.0;
+    double steepest_hi = 0.0;
+    double steepest_ratio = 0.0;
+    bool searched = false;  // a search for a jump in it or an ancestor found none
     bool distrusted = false;  // its error is the one its parent's centre value suggests
     std::size_t piece = 0;
     std::size_t depth = 0;  // bisections since the piece
