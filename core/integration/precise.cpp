@@ -31,7 +31,7 @@ constexpr std::size_t explored_depth = 3;
 
 // How many times the differences beside it the steepest difference between
 // neighbouring nodes must be before the gap is searched for a jump.
-constexpr double jump_ratio = 10.0;
+constexpr double jump_ratio = 2.0;
 
 // An interval to evaluate: [lo, hi] in the parameter of a piece.
 struct Span {

@@ -49,6 +49,17 @@ void null_components(const double* g, double largest, Interval& interval, double
     interval.decaying = decaying;
     // A unit component along an orthonormal polynomial integrates to at most sqrt(2) over [-1, 1].
     interval.tail = std::sqrt(2.0) * half * pair[null_pairs - 1];
+    // The components the rule misses start at degree 32, six pairs above the
+    // last; falling at the slowest rate seen, four pairs' worth and a factor
+    // 10 to spare (Berntsen and Espelid extrapolate the same way, with a
+    // factor 10 and a floor on the rate).
+    double rate = 0.0;
+    for (std::size_t j = 1; j < null_pairs; ++j) {
+        if (pair[j] > noise) {
+            rate = std::max(rate, pair[j] / pair[j - 1]);
+        }
+    }
+    interval.decay_error = decaying ? 10.0 * interval.tail * std::pow(rate, 4) : inf;
 }
 
 }  // namespace
@@ -106,11 +117,12 @@ Interval apply_rule(double lo, double hi, const double* g) {
         const double scaled = 200.0 * error / deviation;
         error = deviation * std::min(1.0, scaled * scaled);
     }
+    null_components(g, result.largest, result, half);
+    error = std::min(error, result.decay_error);
     if (result.magnitude > smallest_normal / (50.0 * eps)) {
         error = std::max(50.0 * eps * result.magnitude, error);
     }
     result.error = error;
-    null_components(g, result.largest, result, half);
     std::array<double, rule_size - 1> steps{};
     for (std::size_t k = 0; k + 1 < rule_size; ++k) {
         steps[k] = std::fabs(g[k + 1] - g[k]);

@@ -49,6 +49,7 @@ struct Interval {
     // rounding or below the rule's own error: see smooth_on_first_samples.
     bool decaying = false;
     double tail = 0.0;  // the size, as an integral over the interval, of the degree 19-20 components
+    double decay_error = 0.0;  // the error their decay predicts (infinite unless decaying)
     // The neighbouring nodes with the largest difference of f dx/dt, the values
     // there, and how many times that difference is the larger of the
     // differences beside it (large: a jump between them).
