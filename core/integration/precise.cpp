@@ -386,11 +386,18 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         std::make_heap(heap.begin(), heap.end());
     }
     parent = pool_[slot];
-    if (!parent.decaying && !parent.searched && parent.steepest_ratio >= jump_ratio) {
-        if (isolate_jump(parent, slot)) {
-            return Bisection::isolated;
+    // Not in the gaps next to the ends, where the walk meets end-point
+    // singularities level after level (a jump there moves inwards in two
+    // bisections), and not again where a search found none.
+    if (!parent.decaying && parent.steepest_ratio >= jump_ratio && parent.steepest > 0 &&
+        parent.steepest + 2 < rule_size) {
+        const std::array<double, rule_size> t = nodes_on(parent.lo, parent.hi);
+        if (!(parent.searched >= t[parent.steepest] && parent.searched <= t[parent.steepest + 1])) {
+            if (isolate_jump(parent, slot)) {
+                return Bisection::isolated;
+            }
+            parent.searched = 0.5 * t[parent.steepest] + 0.5 * t[parent.steepest + 1];
         }
-        parent.searched = true;
     }
     const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
     const bool splittable = wide(parent.lo, parent.hi) && stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
@@ -416,7 +423,7 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     left.known_hi = parent.centre;
     right.known_lo = parent.centre;
     right.known_hi = parent.known_hi;
-    left.searched = right.searched = parent.searched;
+    (parent.searched <= mid ? left : right).searched = parent.searched;
     distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
                    static_cast<int>(parent.distrusted);
     add(left, slot);
@@ -538,9 +545,12 @@ bool Integrator::extrapolate() {
         x.error = limit.error;
         x.correction = large_errors;
         x.tolerance = tolerance(limit.value);
-        // Not while the sum is less accurate than its size: finish() reads
-        // that as divergence, and a limit so early is a guess.
-        if (x.error <= x.tolerance && error_sum_ <= std::fabs(area_)) {
+        // A limit beside a sum that is still less accurate than its size is
+        // a guess (finish() would call it divergence): the walk goes on,
+        // unless the limit is far from the sum, which finish() calls
+        // divergence rightly.
+        const double ratio = limit.value / area_;
+        if (x.error <= x.tolerance && (error_sum_ <= std::fabs(area_) || !(ratio >= 0.01 && ratio <= 100.0))) {
             return true;
         }
     }

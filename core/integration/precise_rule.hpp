@@ -57,7 +57,7 @@ struct Interval {
     double steepest_lo = 0.0;
     double steepest_hi = 0.0;
     double steepest_ratio = 0.0;
-    bool searched = false;  // a search for a jump in it or an ancestor found none
+    double searched = -1.0;  // where in t a search for a jump in it or an ancestor found none (else -1)
     bool distrusted = false;  // its error is the one its parent's centre value suggests
     std::size_t piece = 0;
     std::size_t depth = 0;  // bisections since the piece
