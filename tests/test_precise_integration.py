@@ -308,10 +308,33 @@ def test_mass_beyond_the_largest_double_used_to_be_lost_silently():
     assert not result.converged and result.error > 1e-6
 
 
-def test_a_logarithmic_divergence_used_to_be_blamed_on_rounding():
+@pytest.mark.parametrize(
+    "f, a, b",
+    [(lambda x: 1.0 / x, 0.0, 1.0), (lambda x: math.log(x) / x, 0.0, 1.0), (lambda x: 1.0 / x, 1.0, math.inf)],
+    ids=["1/x", "log(x)/x", "1/x on [1, inf)"],
+)
+def test_a_logarithmic_divergence_is_named_before_the_doubles_run_out(f, a, b):
+    # It used to be blamed on rounding, then found a thousand halvings down.
     with pytest.warns(AccuracyWarning, match="integral appears to diverge"):
-        result = integral(lambda x: 1.0 / x, 0.0, 1.0)
-    assert not result.converged
+        result = integral(f, a, b)
+    assert not result.converged and result.evaluations < 10_000
+
+
+# Jumps between nodes: bisection towards each one used to end with an error below the true one.
+JUMPS = {
+    "floor(e^x) on [0, 3]": (lambda x: float(math.floor(math.exp(x))), 0.0, 3.0, 60.0 - math.lgamma(21.0)),
+    "frac on [0.25, 10]": (frac, 0.25, 10.0, 4.96875),
+    "x sign(x - 0.3)": (lambda x: math.copysign(x, x - 0.3), 0.0, 1.0, 0.41),
+    "a jump of 1e-9 on exp": (lambda x: math.exp(x) + (1e-9 if x > 0.5 else 0.0), 0.0, 1.0, math.e - 1.0 + 0.5e-9),
+}
+
+
+@pytest.mark.parametrize("case", JUMPS.values(), ids=JUMPS.keys())
+def test_jumps_are_isolated_and_their_error_bounds_the_truth(case):
+    f, a, b, exact = case
+    result = integral(f, a, b)
+    assert result.converged and abs(result.value - exact) <= result.error
+    assert result.error <= 1e-10 * abs(exact)
 
 
 @pytest.mark.parametrize("vectorized", [False, True])

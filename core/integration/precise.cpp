@@ -141,7 +141,7 @@ private:
     // intervals there hold as much as over the five before them. An
     // integrable singularity's mass falls by a fixed factor a halving, a
     // logarithmic divergence's (1/x at 0) stays.
-    bool diverges_at_a_point() const;
+    bool diverges_at_a_point(double share = 0.9) const;
     // The mass over the last ten halvings at the far end of an infinite
     // piece refined past x = 1e300, where the next nodes would overflow:
     // a sign of mass beyond the largest double that no sample can show; 0
@@ -163,6 +163,7 @@ private:
     int distrusted_ = 0;  // intervals whose error distrust() set
     bool unresolved_ = false;  // a piece was too narrow for the rule
     std::int64_t bisections_ = 0;
+    std::size_t deepest_ = 0;  // the largest depth of an interval so far
     // When to look next for a tail that oscillates (precise_oscillation.hpp).
     std::int64_t oscillation_check_ = 20'000;
     // The pieces that the first samples alone do not show to be smooth, in
@@ -600,6 +601,19 @@ Estimate Integrator::run() {
         if (rounding_stops(parent)) {
             break;
         }
+        // Every ten levels from the 40th to the 100th, a point whose mass has
+        // stopped shrinking ends the walk there rather than a thousand levels
+        // on, where doubles run out; with less to spare than at a rounding
+        // stop, and not deeper, where a slowly convergent integral sheds
+        // little per halving too (1/(x log^2 x) at infinity: a fifth over
+        // five halvings at the 40th, a fiftieth at the 500th).
+        if (parent.depth + 1 > deepest_) {
+            deepest_ = parent.depth + 1;
+            if (deepest_ >= 40 && deepest_ <= 100 && deepest_ % 10 == 0 && diverges_at_a_point(0.98)) {
+                stop_ = Shortfall::divergence;
+                break;
+            }
+        }
         if (evaluations_ >= oscillation_check_) {
             oscillation_check_ += 10'000;
             if (oscillating_tail(pool_, pieces_)) {
@@ -617,7 +631,7 @@ Estimate Integrator::run() {
     return finish();
 }
 
-bool Integrator::diverges_at_a_point() const {
+bool Integrator::diverges_at_a_point(double share) const {
     std::vector<double> mass;
     std::vector<int> count;
     for (const Interval& interval : pool_) {
@@ -640,7 +654,7 @@ bool Integrator::diverges_at_a_point() const {
         }
         (d + 6 >= mass.size() ? recent : before) += mass[d];
     }
-    return before > 0.0 && recent >= 0.9 * before;
+    return before > 0.0 && recent >= share * before;
 }
 
 double Integrator::mass_beyond_the_doubles() const {
