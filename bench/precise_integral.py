@@ -11,6 +11,9 @@ the function (points, for tanhsinh), time is per call, the mean of repeated call
 says whether the contender's reported error was at least its true error (mpmath reports
 none). A raised error or a NaN counts as 0 digits.
 
+A second table runs orvane and scipy.integrate.quad on the hard cases of the problem file:
+jumps, a narrow peak on a background, and divergent integrals (right when they warn).
+
 Two more figures: the cost per evaluation against CPython's own loop over the same points,
 and, with a compiled ctypes sine, how much faster two threads integrate at once than one
 thread doing both integrals.
