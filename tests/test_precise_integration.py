@@ -171,6 +171,8 @@ SHORTFALLS = {
     "divergent": (lambda x: 1.0 / x**2, {}, "grow without bound|rounding"),
     "infinite value": (lambda x: math.inf if x > 0.5 else 1.0, {}, "grow without bound"),
     "NaN": (lambda x: math.nan if x > 0.7 else x, {}, "NaN"),
+    # Only the search for the jump samples the band.
+    "NaN just past a jump": (lambda x: math.nan if 0.3 < x < 0.3 + 1e-9 else float(x > 0.3), {}, "NaN"),
 }
 
 

@@ -397,6 +397,9 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
             if (isolate_jump(parent, slot)) {
                 return Bisection::isolated;
             }
+            if (stop_ != Shortfall::none) {
+                return Bisection::stopped;  // f was NaN or infinite there
+            }
             parent.searched = 0.5 * t[parent.steepest] + 0.5 * t[parent.steepest + 1];
         }
     }
@@ -437,6 +440,11 @@ double Integrator::sample(std::size_t piece, double t) {
     double value = nan;
     f_(&x, &value, 1);
     ++evaluations_;
+    if (std::isnan(value)) {
+        stop_ = Shortfall::not_a_number;
+    } else if (std::isinf(value)) {
+        stop_ = Shortfall::divergence;
+    }
     return std::isfinite(value) ? pieces_[piece].integrand(value, t) : nan;
 }
 
@@ -453,7 +461,7 @@ bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
         }
         const double value = sample(parent.piece, mid);
         if (std::isnan(value)) {
-            return false;  // the bisection's rule reads f there
+            return false;
         }
         if (std::fabs(value - at_lo) >= std::fabs(at_hi - value)) {
             hi = mid;
