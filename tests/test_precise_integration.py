@@ -323,7 +323,10 @@ def test_a_logarithmic_divergence_is_named_before_the_doubles_run_out(f, a, b):
 
 
 # Jumps between nodes: bisection towards each one used to end with an error below the true one.
+# The kink hides between the bisection point 0.375 and the first node right of it.
 JUMPS = {
+    "a kink just past 3/8": (lambda x: math.exp(-2.0 * abs(x - 0.37516)), 0.0, 1.0,
+                             (2.0 - math.exp(-2.0 * 0.37516) - math.exp(-2.0 * 0.62484)) / 2.0),
     "floor(e^x) on [0, 3]": (lambda x: float(math.floor(math.exp(x))), 0.0, 3.0, 60.0 - math.lgamma(21.0)),
     "frac on [0.25, 10]": (frac, 0.25, 10.0, 4.96875),
     "x sign(x - 0.3)": (lambda x: math.copysign(x, x - 0.3), 0.0, 1.0, 0.41),
@@ -332,7 +335,7 @@ JUMPS = {
 
 
 @pytest.mark.parametrize("case", JUMPS.values(), ids=JUMPS.keys())
-def test_jumps_are_isolated_and_their_error_bounds_the_truth(case):
+def test_jumps_and_kinks_between_nodes_are_found_and_their_error_bounds_the_truth(case):
     f, a, b, exact = case
     result = integral(f, a, b)
     assert result.converged and abs(result.value - exact) <= result.error

@@ -116,6 +116,10 @@ def main() -> None:
     for degree, rule in enumerate(rules, LOWEST_NULL_DEGREE):
         for k in range(degree):
             assert abs(sum(r * x**k for r, x in zip(rule, increasing))) < mp.mpf(10) ** -45
+    # The interpolant through the 21 samples at x = 1: Lagrange's basis there.
+    end = [mp.fprod((1 - xj) / (xi - xj) for j, xj in enumerate(increasing) if j != i) for i, xi in enumerate(increasing)]
+    for k in range(21):
+        assert abs(sum(e * x**k for e, x in zip(end, increasing)) - 1) < mp.mpf(10) ** -40
     # The nodes interlace: Kronrod's odd positions (counting from 0 at the largest) are Gauss's.
     assert all(abs(kronrod[2 * i + 1] - gauss[i]) < mp.mpf(10) ** -50 for i in range(N))
 
@@ -155,6 +159,12 @@ def main() -> None:
         "// orthonormal polynomial of that degree under the Kronrod weights (on [-1, 1]).",
         f"inline constexpr double null_rules[{2 * N + 1 - LOWEST_NULL_DEGREE}][{2 * N + 1}] = {{",
         *("    {" + ", ".join(literal(r) for r in rule) + "}," for rule in rules),
+        "};",
+        "",
+        "// The degree-20 interpolant through the samples at the 21 nodes in increasing x,",
+        "// evaluated at x = 1 (reversed, at x = -1).",
+        "inline constexpr double end_weights[21] = {",
+        *(f"    {literal(e)}," for e in end),
         "};",
         "",
         "}  // namespace orvane::PreciseIntegration::gauss_kronrod_21",

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "errors.hpp"
+#include "integration/gauss_kronrod_21.hpp"
 #include "integration/precise_epsilon_table.hpp"
 #include "integration/precise_oscillation.hpp"
 #include "integration/precise_rule.hpp"
@@ -62,6 +63,24 @@ bool distrust(Interval& half) {
         half.distrusted = true;
     }
     return half.distrusted;
+}
+
+// The nodes leave 0.22% of an interval unsampled at each end, where a kink
+// or a jump can hide from the samples of both neighbours (one at 0.375 +
+// 1.6e-4, next to a bisection point, cost 5e-8 of an error claimed as
+// 1e-14). Where f is known at an end, the interpolant of the samples must
+// reach it: what it misses there, over the width of that gap, is added to
+// the error.
+void check_ends(Interval& half) {
+    const double gap = (1.0 - gauss_kronrod_21::nodes[0]) * (0.5 * half.hi - 0.5 * half.lo);
+    double missed = 0.0;
+    if (!std::isnan(half.at_lo)) {
+        missed += std::fabs(half.at_lo - half.reach_lo) * gap;
+    }
+    if (!std::isnan(half.at_hi)) {
+        missed += std::fabs(half.at_hi - half.reach_hi) * gap;
+    }
+    half.error += missed;
 }
 
 // The adaptive walk over all pieces at once.
@@ -427,6 +446,11 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     left.known_hi = parent.centre;
     right.known_lo = parent.centre;
     right.known_hi = parent.known_hi;
+    left.at_lo = parent.at_lo;
+    left.at_hi = right.at_lo = parent.centre_value;
+    right.at_hi = parent.at_hi;
+    check_ends(left);
+    check_ends(right);
     (parent.searched <= mid ? left : right).searched = parent.searched;
     distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
                    static_cast<int>(parent.distrusted);
@@ -490,6 +514,12 @@ bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
     left.known_hi = std::fabs(at_lo);
     right.known_lo = std::fabs(at_hi);
     right.known_hi = parent.known_hi;
+    left.at_lo = parent.at_lo;
+    left.at_hi = at_lo;
+    right.at_lo = at_hi;
+    right.at_hi = parent.at_hi;
+    check_ends(left);
+    check_ends(right);
     distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
                    static_cast<int>(parent.distrusted);
     Interval gap;

@@ -61,7 +61,10 @@
 // as there are, counted three times over (4 sums give 2 values; the book
 // waits for 6 sums); a limit is not taken while the sum is still less
 // accurate than its size, unless it lies so far from the sum that the
-// integral diverges.
+// integral diverges. The nodes leave 0.22% of an interval unsampled at each
+// end; where f is known at an end (its parent's centre, a jump's side), what
+// the interpolant of its samples misses there, times that width, is added to
+// its error (a kink in that gap fooled both halves).
 // |K - G| depends on the sums f(c + u) + f(c - u) alone, and samples
 // antisymmetric about the centre c (floor, frac) make it exactly 0; the odd
 // null rule, which vanishes on polynomials of degree 18 and less, reads the

@@ -105,6 +105,11 @@ Interval apply_rule(double lo, double hi, const double* g) {
         result.largest = std::max(result.largest, std::fabs(g[k]));
     }
     result.centre = std::fabs(g[10]);
+    result.centre_value = g[10];
+    for (std::size_t k = 0; k < rule_size; ++k) {
+        result.reach_hi += gk::end_weights[k] * g[k];
+        result.reach_lo += gk::end_weights[k] * g[rule_size - 1 - k];
+    }
     result.value = kronrod * half;
     result.magnitude = absolute * half;
     deviation *= half;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 // The pieces of the range and the 21-point Gauss-Kronrod rule applied on an
@@ -45,6 +46,13 @@ struct Interval {
     double centre = 0.0;     // |f dx/dt| at its centre node
     double known_lo = 0.0;   // |f dx/dt| at its ends where an ancestor's centre was (else 0)
     double known_hi = 0.0;
+    double centre_value = 0.0;  // f dx/dt at its centre node
+    // The interpolant of its samples at its ends, and f dx/dt there where an
+    // ancestor's centre or a jump's side was sampled (else NaN).
+    double reach_lo = 0.0;
+    double reach_hi = 0.0;
+    double at_lo = std::numeric_limits<double>::quiet_NaN();
+    double at_hi = std::numeric_limits<double>::quiet_NaN();
     // The sizes of f's components of degrees 13 to 20 fall off, pair by pair, to
     // rounding or below the rule's own error: see smooth_on_first_samples.
     bool decaying = false;
