@@ -48,8 +48,9 @@ constexpr double noisiest = 1e-5;
 // gain one power of h per column, central ones two.
 constexpr std::size_t central_columns = 8;
 constexpr std::size_t one_sided_columns = 12;
-// Equally spaced one-sided stencils shrink the step by 2^(1/quarter_steps).
-constexpr std::size_t quarter_steps = 4;
+// Equally spaced one-sided stencils shrink the step by 2^(1/steps_per_halving)
+// and start at a widest offset of reach * widening times x's scale.
+constexpr std::size_t steps_per_halving = 4;
 constexpr double equal_spacing_widening = 32.0;
 // Cap on the steps of one sequence: 2^-60 of the first step is far below
 // any step that extrapolation can use, and a value that tends to 0 (as
@@ -124,17 +125,17 @@ struct Stencil {
 
     // The step k of a sequence that starts at 2^top.
     double step(int top, std::size_t k) const {
-        const int halvings = static_cast<int>(equally_spaced ? k / quarter_steps : k);
-        const double rest = equally_spaced ? std::exp2(-static_cast<double>(k % quarter_steps) / quarter_steps) : 1.0;
+        const int halvings = static_cast<int>(equally_spaced ? k / steps_per_halving : k);
+        const double rest = equally_spaced ? std::exp2(-static_cast<double>(k % steps_per_halving) / steps_per_halving) : 1.0;
         return std::ldexp(rest, top - halvings);
     }
     // The ratio of consecutive steps to the power p.
     double ratio_power(int p) const {
-        return equally_spaced ? std::exp2(static_cast<double>(p) / quarter_steps) : std::ldexp(1.0, p);
+        return equally_spaced ? std::exp2(static_cast<double>(p) / steps_per_halving) : std::ldexp(1.0, p);
     }
-    // Ridders' spread measures a term c h^p by its change over one step,
-    // a factor 1 - 1/r^p of it: a half for halving, less for slower steps,
-    // whose spreads are scaled up to mean what they mean for halving.
+    // Ridders' spread measures the leading term c h by its change over one
+    // step, a factor 1 - 1/r of it: a half for halving, less for slower
+    // steps, whose spreads are scaled up to mean what they mean for halving.
     double spread_scale() const { return 0.5 / (1.0 - 1.0 / ratio_power(1)); }
     // The level (index among the sequence's values) of magnitude j at step
     // k: the ladder's steps share all levels but one; equally spaced ones
