@@ -16,6 +16,8 @@ using numerics::eps;
 using Complex = std::complex<double>;
 
 constexpr int degree = static_cast<int>(fourier_rule_size) - 1;
+// The nodes are the interior points of this Chebyshev grid.
+constexpr int grid = static_cast<int>(fourier_rule_size) + 1;
 
 // The integral of sum b_k T_k over [-1, 1]: T_k integrates to 2 / (1 - k^2), k even.
 double clenshaw_curtis(const std::vector<double>& b) {
@@ -97,11 +99,19 @@ std::array<double, fourier_rule_size> fourier_nodes(double lo, double hi) {
     const double half = 0.5 * hi - 0.5 * lo;
     std::array<double, fourier_rule_size> x{};
     for (std::size_t j = 0; j < fourier_rule_size; ++j) {
-        x[j] = centre + half * numerics::chebyshev_point(static_cast<int>(j), degree);
+        // Rounding must not carry a node onto an end where f may be singular.
+        const double node = centre + half * numerics::chebyshev_point(static_cast<int>(j) + 1, grid);
+        x[j] = std::min(std::max(node, std::nextafter(lo, hi)), std::nextafter(hi, lo));
     }
-    x.front() = hi;
-    x.back() = lo;
     return x;
+}
+
+std::vector<double> fourier_coarse(const double* values) {
+    std::vector<double> coarse;
+    for (std::size_t j = 1; j < fourier_rule_size; j += 2) {
+        coarse.push_back(values[j]);
+    }
+    return coarse;
 }
 
 FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double* values) {
@@ -109,14 +119,10 @@ FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double
     const double half = 0.5 * hi - 0.5 * lo;
     const double theta = std::fabs(omega) * half;
     const std::vector<double> fine(values, values + fourier_rule_size);
-    std::vector<double> coarse;
-    for (std::size_t j = 0; j < fourier_rule_size; j += 2) {
-        coarse.push_back(values[j]);
-    }
-    const std::vector<double> b_fine = numerics::chebyshev_coefficients(fine);
+    const std::vector<double> b_fine = numerics::open_chebyshev_coefficients(fine);
     const Complex shift = std::exp(Complex(0.0, omega * centre));
     Complex fine_integral = weighted_integral(b_fine, theta);
-    Complex coarse_integral = weighted_integral(numerics::chebyshev_coefficients(coarse), theta);
+    Complex coarse_integral = weighted_integral(numerics::open_chebyshev_coefficients(fourier_coarse(values)), theta);
     if (omega < 0.0) {
         fine_integral = std::conj(fine_integral);
         coarse_integral = std::conj(coarse_integral);
@@ -124,7 +130,7 @@ FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double
     const Complex integral = half * shift * fine_integral;
     std::vector<double> absolute(fine.size());
     std::transform(fine.begin(), fine.end(), absolute.begin(), [](double v) { return std::fabs(v); });
-    const double magnitude = half * clenshaw_curtis(numerics::chebyshev_coefficients(absolute));
+    const double magnitude = half * clenshaw_curtis(numerics::open_chebyshev_coefficients(absolute));
     // The moments' rounding is relative to the weighted integral, of the
     // order of the integral of |f| over 1 + theta.
     const double error = std::max(half * std::min(std::abs(fine_integral - coarse_integral), tail_bound(b_fine)),
