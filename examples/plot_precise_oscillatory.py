@@ -5,8 +5,8 @@ Error and evaluations against the frequency omega for the integral over [0, 1] o
 asked for 12 digits: orvane.precise.integral with ``weight=("cos", omega)`` and without (f(x)
 cos(omega x) as one integrand), beside scipy.integrate.quad with ``weight="cos"`` and without.
 
-Two f: e^x, smooth, and log x, singular at 0 (never evaluated there). With the weight, the work does
-not grow with omega; without it, each routine must resolve every oscillation until it runs out of
+Two f: e^x, smooth, and log x, singular at 0 (orvane never evaluates f there; SciPy's Fourier
+rule does, and gets 0 there in place of log 0). With the weight, the work does not grow with omega; without it, each routine must resolve every oscillation until it runs out of
 budget (the plain routines get their default budgets: a million evaluations for orvane, 50
 subintervals for SciPy).
 
@@ -55,7 +55,14 @@ def plain(f: Callable[[float], float], omega: float) -> float:
 
 
 def scipy_weighted(f: Callable[[float], float], omega: float) -> float:
-    return float(integrate.quad(f, 0.0, 1.0, weight="cos", wvar=omega, epsabs=0.0, epsrel=RTOL)[0])
+    def guarded(x: float) -> float:
+        # SciPy's Fourier rule evaluates f at the ends, where log raises: 0 in its place.
+        try:
+            return f(x)
+        except ValueError:
+            return 0.0
+
+    return float(integrate.quad(guarded, 0.0, 1.0, weight="cos", wvar=omega, epsabs=0.0, epsrel=RTOL)[0])
 
 
 def scipy_plain(f: Callable[[float], float], omega: float) -> float:

@@ -33,6 +33,26 @@ std::vector<double> chebyshev_coefficients(const std::vector<double>& values) {
     return b;
 }
 
+std::vector<double> clenshaw_curtis_weights(int degree) {
+    const auto n = static_cast<std::size_t>(degree);
+    const auto squared = static_cast<double>(n * n);
+    std::vector<double> cosines(2 * n);
+    for (std::size_t m = 0; m < cosines.size(); ++m) {
+        cosines[m] = std::cos(pi * static_cast<double>(m) / static_cast<double>(n));
+    }
+    std::vector<double> w(n + 1, 1.0 / (squared - 1.0));
+    for (std::size_t j = 1; j < n; ++j) {
+        double v = 1.0;
+        for (std::size_t k = 1; 2 * k < n; ++k) {
+            const auto kk = static_cast<double>(k * k);
+            v -= 2.0 * cosines[(2 * k * j) % cosines.size()] / (4.0 * kk - 1.0);
+        }
+        v -= cosines[(n * j) % cosines.size()] / (squared - 1.0);
+        w[j] = 2.0 * v / static_cast<double>(n);
+    }
+    return w;
+}
+
 std::vector<double> open_chebyshev_coefficients(const std::vector<double>& values) {
     const std::size_t n = values.size();
     const double grid = static_cast<double>(n + 1);

@@ -303,6 +303,30 @@ TEST(Chebyshev, OpenCoefficientsOfKnownExpansions) {
     }
 }
 
+TEST(Chebyshev, ClenshawCurtisWeightsIntegrateTheInterpolant) {
+    struct Case {
+        std::string name;
+        double (*f)(double);
+        int degree;
+        double integral;
+    };
+    const std::vector<Case> cases{
+        {"1", [](double) { return 1.0; }, 2, 2.0},
+        {"x^6 at degree 6", [](double x) { return x * x * x * x * x * x; }, 6, 2.0 / 7.0},
+        {"e^x", [](double x) { return std::exp(x); }, 16, std::exp(1.0) - std::exp(-1.0)},
+        {"odd", [](double x) { return std::sin(3.0 * x); }, 40, 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> w = clenshaw_curtis_weights(c.degree);
+        ASSERT_EQ(w.size(), static_cast<std::size_t>(c.degree) + 1) << c.name;
+        double sum = 0.0;
+        for (int j = 0; j <= c.degree; ++j) {
+            sum += w[static_cast<std::size_t>(j)] * c.f(chebyshev_point(j, c.degree));
+        }
+        EXPECT_NEAR(sum, c.integral, 1e-15) << c.name;
+    }
+}
+
 TEST(LinearAlgebra, SmallestSingularVector) {
     struct Case {
         std::string name;
