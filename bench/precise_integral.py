@@ -18,7 +18,6 @@ thread doing both integrals.
     python bench/precise_integral.py [--update-docs]
 """
 
-import argparse
 import ctypes
 import ctypes.util
 import math
@@ -37,7 +36,7 @@ from scipy import integrate
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from precise_integral_problems import problems  # noqa: E402
-from precise_report import correct_digits, markdown_table, per_call, update_docs  # noqa: E402
+from precise_report import command_line, correct_digits, markdown_table, per_call  # noqa: E402
 
 from orvane.precise import integral  # noqa: E402
 
@@ -223,14 +222,8 @@ def report(problem_list, results):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true", help="write the section of docs/benchmarks.md")
-    arguments = parser.parse_args()
     problem_list = problems()
-    text = report(problem_list, run(problem_list))
-    print(text)
-    if arguments.update_docs:
-        update_docs("integral", text)
+    command_line(__doc__, "integral", lambda: report(problem_list, run(problem_list)))
 
 
 if __name__ == "__main__":
