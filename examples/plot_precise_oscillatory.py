@@ -1,5 +1,5 @@
 """Fourier integrals: a weight against the plain integral
-=====================================================
+======================================================
 
 Error and evaluations against the frequency omega for the integral over [0, 1] of f(x) cos(omega x),
 asked for 12 digits: orvane.precise.integral with ``weight=("cos", omega)`` and without (f(x)

@@ -1,5 +1,5 @@
 """Infinite series: orvane.precise.nsum, mpmath and SciPy
-=======================================================
+======================================================
 
 Correct digits against terms evaluated: orvane.precise.nsum, mpmath.nsum and
 scipy.integrate.nsum on four series with known sums, each routine swept over its tolerance
