@@ -2,6 +2,7 @@
 plain integral whose tail oscillates."""
 
 import math
+import warnings
 
 import numpy as np
 import pytest
@@ -94,6 +95,27 @@ def test_a_fourier_integral_that_diverges_at_an_end_is_flagged():
     with pytest.warns(AccuracyWarning):
         result = integral(lambda x: 1 / x, 0.0, 1.0, weight=("cos", 10.0))
     assert not result.converged
+
+
+@pytest.mark.parametrize("weight", [("cos", 10.0), ("sin", 1e3)], ids=["cos", "sin"])
+def test_a_nan_from_f_in_the_first_fourier_rule_used_to_crash(weight):
+    with pytest.warns(AccuracyWarning):
+        result = integral(lambda x: math.nan, 0.0, 1.0, weight=weight)
+    assert math.isnan(result.value) and not result.converged
+
+
+def test_a_phase_beyond_doubles_used_to_converge_to_nan():
+    with pytest.warns(AccuracyWarning):
+        result = integral(lambda x: 1.0, -1.0, 1.7976931348623157e308, weight=("sin", 4.5e105))
+    assert not result.converged
+
+
+@pytest.mark.parametrize("budget", [25, 60, 400])
+def test_a_sum_of_cycles_used_to_spend_past_its_budget(budget):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = integral(lambda x: math.hypot(x, 1e-200), 0.0, math.inf, weight=("cos", 1e3), max_evaluations=budget)
+    assert result.evaluations <= budget
 
 
 PERIODIC = {

@@ -69,6 +69,9 @@ Estimate plain(const BatchFunction& f, double from, double to, double omega, Osc
 Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double omega, Oscillation weight, double rtol,
                           double atol, std::int64_t max_evaluations, SingularEnds singular) {
     constexpr auto per_rule = static_cast<std::int64_t>(fourier_rule_size);
+    if (max_evaluations < per_rule) {  // what a sum of cycles has left
+        return {0.0, inf, 0, Shortfall::budget};
+    }
     std::vector<FourierPiece> pieces;
     const auto value_of = [weight](const FourierPiece& piece) {
         return weight == Oscillation::cos ? piece.cosine : piece.sine;
@@ -83,6 +86,9 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
     std::vector<double> inherited{inf};
     std::int64_t evaluations = per_rule;
     Shortfall shortfall = evaluate(f, {{lo, hi}}, omega, pieces);
+    if (shortfall == Shortfall::not_a_number) {
+        return {nan, inf, evaluations, shortfall};
+    }
     live.push_back(true);
     largest.push(0);
     double value = value_of(pieces[0]);
@@ -136,6 +142,9 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
         live[worst] = false;
         shortfall = evaluate(f, {{parent.lo, mid}, {mid, parent.hi}}, omega, pieces);
         evaluations += 2 * per_rule;
+        if (shortfall == Shortfall::not_a_number) {
+            break;
+        }
         for (std::size_t i = pieces.size() - 2; i < pieces.size(); ++i) {
             live.push_back(true);
             inherited.push_back(parent.error);
@@ -163,7 +172,11 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
         return {nan, inf, evaluations, shortfall};
     }
     if (shortfall == Shortfall::divergence) {
-        error = inf;
+        return {value, inf, evaluations, shortfall};
+    }
+    // omega x beyond what doubles hold (the weight's phase is lost): no value.
+    if (std::isnan(value) || std::isnan(error)) {
+        return {nan, inf, evaluations, Shortfall::resolution};
     }
     return {value, error, evaluations, shortfall};
 }
