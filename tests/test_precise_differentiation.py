@@ -334,7 +334,8 @@ def test_an_exact_zero_used_to_be_flagged_as_not_settling(f, x, n, analytic):
      (lambda x: 2.0**x, math.log(2.0) ** 7 * 2**0.5)],
     ids=["exp", "sin", "cosh", "2^x"],
 )
-def test_one_sided_seventh_derivatives_used_to_keep_no_digit(f, exact, direction):
-    with pytest.warns(AccuracyWarning):
+def test_one_sided_seventh_derivatives_keep_four_digits(f, exact, direction):
+    # Offsets 2^j h halved per step kept about two digits here.
+    with pytest.warns(AccuracyWarning):  # short of the default rtol, and saying so
         e = derivative(f, 0.5, 7, direction=direction)
-    assert abs(e.value - exact) <= min(e.error, 0.05 * abs(exact))
+    assert abs(e.value - exact) <= min(e.error, 2e-4 * abs(exact))

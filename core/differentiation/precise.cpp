@@ -48,6 +48,10 @@ constexpr double noisiest = 1e-5;
 // gain one power of h per column, central ones two.
 constexpr std::size_t central_columns = 8;
 constexpr std::size_t one_sided_columns = 12;
+// Equally spaced one-sided stencils shrink the step by 2^(1/steps_per_halving)
+// and start at a widest offset of reach * widening times x's scale.
+constexpr std::size_t steps_per_halving = 4;
+constexpr double equal_spacing_widening = 32.0;
 // Cap on the steps of one sequence: 2^-60 of the first step is far below
 // any step that extrapolation can use, and a value that tends to 0 (as
 // sqrt(h) does) would otherwise halve on down to the last binade.
@@ -71,18 +75,24 @@ void check_arguments(double x, int n, const Options& options) {
 // The offsets of one step, in units of the step h: x for even central
 // orders, then the magnitudes 1, 2, 4, ... on one side or both. Halving h
 // maps magnitude 2^j to 2^(j-1), so a new step only adds magnitude 1.
+// One-sided orders above the fourth take the equally spaced magnitudes
+// 1, 2, ..., m instead and shrink h by 2^(1/4) per step: halving multiplies
+// the rounding by 2^n per step, faster than extrapolation gains at such
+// orders, and offsets that crowd towards x as 2^j do would need weights
+// some 600 times larger than equal spacing over the same span.
 struct Stencil {
     bool center;
     int sides;        // 2 for central, 1 for one-sided
     double sign;      // the side of the one-sided stencil, or +1
-    int magnitudes;   // m: the offsets run to 2^(m-1)
+    bool equally_spaced;
+    int magnitudes;   // m: the offsets run to 2^(m-1), or to m when equally spaced
     int power;        // the error expands in powers h^power, h^(2 power), ...
     std::size_t columns;
     // High central orders start wider: their weights grow like 2^(m^2), and
-    // the rounding of a quotient over steps too small drowns every digit. So
-    // do one-sided orders above the fourth, whose m = n + 1 offsets crowd
-    // towards x: from x's scale alone, a 7th derivative's first quotient
-    // would already be all rounding.
+    // the rounding of a quotient over steps too small drowns every digit.
+    // Equally spaced one-sided stencils start at a span of about 16 times
+    // x's scale: the slower steps reach the span where rounding takes over
+    // with enough rows to extrapolate over.
     double widening;
     std::vector<double> weights;  // center first, then per magnitude: + side, - side
 
@@ -90,24 +100,59 @@ struct Stencil {
         : center(direction == Direction::both && n % 2 == 0),
           sides(direction == Direction::both ? 2 : 1),
           sign(direction == Direction::left ? -1.0 : 1.0),
+          equally_spaced(direction != Direction::both && n > 4),
           magnitudes(direction == Direction::both ? (n + 1) / 2 : n + 1),
           power(direction == Direction::both ? 2 : 1),
           columns(direction == Direction::both ? central_columns : one_sided_columns),
-          widening(direction == Direction::both || n > 4 ? std::ldexp(1.0, (magnitudes - 1) / 2) : 1.0) {
+          widening(equally_spaced ? equal_spacing_widening
+                   : direction == Direction::both ? std::ldexp(1.0, (magnitudes - 1) / 2)
+                                                  : 1.0) {
         std::vector<double> offsets;
         if (center) {
             offsets.push_back(0.0);
         }
         for (int j = 0; j < magnitudes; ++j) {
-            offsets.push_back(sign * std::ldexp(1.0, j));
+            offsets.push_back(sign * magnitude(j));
             if (sides == 2) {
-                offsets.push_back(-std::ldexp(1.0, j));
+                offsets.push_back(-magnitude(j));
             }
         }
         weights = finite_difference_weights(offsets, 0.0, n);
     }
 
-    double widest() const { return std::ldexp(1.0, magnitudes - 1); }
+    double magnitude(int j) const { return equally_spaced ? j + 1.0 : std::ldexp(1.0, j); }
+    double widest() const { return magnitude(magnitudes - 1); }
+
+    // The step k of a sequence that starts at 2^top.
+    double step(int top, std::size_t k) const {
+        const int halvings = static_cast<int>(equally_spaced ? k / steps_per_halving : k);
+        const double rest = equally_spaced ? std::exp2(-static_cast<double>(k % steps_per_halving) / steps_per_halving) : 1.0;
+        return std::ldexp(rest, top - halvings);
+    }
+    // The ratio of consecutive steps to the power p.
+    double ratio_power(int p) const {
+        return equally_spaced ? std::exp2(static_cast<double>(p) / steps_per_halving) : std::ldexp(1.0, p);
+    }
+    // Ridders' spread measures the leading term c h by its change over one
+    // step, a factor 1 - 1/r of it: a half for halving, less for slower
+    // steps, whose spreads are scaled up to mean what they mean for halving.
+    double spread_scale() const { return 0.5 / (1.0 - 1.0 / ratio_power(1)); }
+    // The level (index among the sequence's values) of magnitude j at step
+    // k: the ladder's steps share all levels but one; equally spaced ones
+    // share none.
+    std::size_t level(std::size_t k, int j) const {
+        const auto m = static_cast<std::size_t>(magnitudes);
+        return equally_spaced ? k * m + static_cast<std::size_t>(j) : k + m - 1 - static_cast<std::size_t>(j);
+    }
+    std::size_t deepest_level(std::size_t k) const { return level(k, equally_spaced ? magnitudes - 1 : 0); }
+    // The offset of a level from x (on the + side), for a sequence from 2^top.
+    double offset(std::size_t level, int top) const {
+        if (!equally_spaced) {
+            return std::ldexp(1.0, top + magnitudes - 1 - static_cast<int>(level));
+        }
+        const auto m = static_cast<std::size_t>(magnitudes);
+        return magnitude(static_cast<int>(level % m)) * step(top, level / m);
+    }
 };
 
 // An entry of the extrapolation table.
@@ -253,15 +298,14 @@ private:
     }
 
     double point(std::size_t level, int top, int side) const {
-        const double magnitude = std::ldexp(1.0, top + stencil_.magnitudes - 1 - static_cast<int>(level));
-        return x_ + (side == 0 ? stencil_.sign : -1.0) * magnitude;
+        return x_ + (side == 0 ? stencil_.sign : -1.0) * stencil_.offset(level, top);
     }
 
     // Evaluates the new points of the steps first_step .. first_step + steps - 1
     // in one batch; false when the budget does not allow even one step.
     bool evaluate(int top, std::size_t first_step, std::size_t steps) {
         const auto sides = static_cast<std::size_t>(stencil_.sides);
-        const auto deepest = [&](std::size_t s) { return first_step + s + static_cast<std::size_t>(stencil_.magnitudes) - 1; };
+        const auto deepest = [&](std::size_t s) { return stencil_.deepest_level(first_step + s); };
         const auto cost = [&](std::size_t s) {
             const std::size_t levels = deepest(s) + 1 - levels_done_;
             return levels * sides + (stencil_.center && !center_done_ ? 1 : 0);
@@ -319,18 +363,21 @@ private:
         };
         bool finite = !stencil_.center || add(center_);
         for (int j = 0; j < stencil_.magnitudes; ++j) {
-            const std::size_t level = k + static_cast<std::size_t>(stencil_.magnitudes - 1 - j);
+            const std::size_t level = stencil_.level(k, j);
             finite = add(level_values_[2 * level]) && finite;
             if (stencil_.sides == 2) {
                 finite = add(level_values_[2 * level + 1]) && finite;
             }
         }
+        // Over h^n: a power of two on the ladder, exactly.
         const int scale = -n_ * (top - static_cast<int>(k));
-        const double value = std::ldexp(sum, scale);
+        const double divisor = stencil_.equally_spaced ? std::pow(stencil_.step(top, k), n_) : 1.0;
+        const auto over_step = [&](double v) { return stencil_.equally_spaced ? v / divisor : std::ldexp(v, scale); };
+        const double value = over_step(sum);
         if (!finite || !std::isfinite(value)) {
             return {nan, inf, inf, inf};
         }
-        return {value, inf, eps * (std::ldexp(magnitude, scale) + std::fabs(value)), std::ldexp(weights, scale)};
+        return {value, inf, eps * (over_step(magnitude) + std::fabs(value)), over_step(weights)};
     }
 
     Outcome sequence(int top, bool may_widen) {
@@ -442,11 +489,11 @@ private:
         best_row_ = 0;
         int failing = 0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(max_steps); ++k) {
-            const int step = top - static_cast<int>(k);
-            if (k > 0 && !usable_step(std::ldexp(1.0, step))) {
+            const double step = stencil_.step(top, k);
+            if (k > 0 && !usable_step(step)) {
                 return {Stop::steps, no_failure};
             }
-            if (levels_done_ < k + static_cast<std::size_t>(stencil_.magnitudes)) {
+            if (levels_done_ <= stencil_.deepest_level(k)) {
                 if (!evaluate(top, k, options_.steps_per_batch)) {
                     return {Stop::budget, no_failure};
                 }
@@ -465,7 +512,7 @@ private:
                 scale_ = std::max(scale_, largest / std::pow(std::ldexp(stencil_.widest(), top), n_));
             }
             if (std::isnan(basic.value)) {
-                return {Stop::exhausted, step};
+                return {Stop::exhausted, std::ilogb(step)};
             }
             if (k == 0 && may_widen && basic.noise > drowned * std::pow(100.0, std::max(0, n_ - drowned_orders)) * std::fabs(basic.value)) {
                 return {Stop::exhausted, widen};
@@ -478,13 +525,14 @@ private:
             bool improved = false;
             if (k > 0) {
                 for (std::size_t j = 1; j < width(k); ++j) {
-                    const double q = std::ldexp(1.0, stencil_.power * static_cast<int>(j)) - 1.0;
+                    const double q = stencil_.ratio_power(stencil_.power * static_cast<int>(j)) - 1.0;
                     const Cell& finer = row[j - 1];
                     const Cell& coarser = previous[j - 1];
                     const double value = numerics::richardson_step(finer.value, coarser.value, q);
                     const double noise = finer.noise * (1.0 + 1.0 / q) + coarser.noise / q;
                     const double amplification = finer.amplification * (1.0 + 1.0 / q) + coarser.amplification / q;
-                    const double spread = std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value));
+                    const double spread =
+                        std::max(std::fabs(value - finer.value), std::fabs(value - coarser.value)) * stencil_.spread_scale();
                     row[j] = {value, spread, noise, amplification};
                     const double error = spread + 2.0 * (noise + resolution_ * amplification);
                     if (k >= first_candidate_row() && best_.worse_than(value, error)) {
@@ -497,7 +545,7 @@ private:
             failing = improved || k < 2 || implied_noise(k) > noisiest ? 0 : failing + 1;
             // The next step's rounding alone outgrows the best estimate, and, while
             // no estimate has settled, the quotient itself.
-            const double next_noise = std::ldexp(basic.noise + resolution_ * basic.amplification, n_);
+            const double next_noise = (basic.noise + resolution_ * basic.amplification) * stencil_.ratio_power(n_);
             if (next_noise >= (best_.settled_estimate() ? best_.error : std::max(best_.error, std::fabs(basic.value)))) {
                 return {Stop::floor, no_failure};
             }

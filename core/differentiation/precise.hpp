@@ -21,6 +21,11 @@
 // for even orders), or h, 2h, 4h, ... on one side. Halving the step then
 // reuses all but the innermost points, so each new step costs two
 // evaluations (one on one side) at any order.
+// One-sided orders above the fourth use equally spaced offsets h, 2h, ...,
+// (n + 1) h instead, whose weights are far smaller, with steps shrinking by
+// 2^(1/4): halving would multiply the rounding by 2^n per step. Each step
+// then costs n + 1 evaluations, and its spreads are scaled to mean what
+// they mean for halving.
 //
 // The steps start at a size scaled to x (|x|, or 1 near zero when steps
 // that small would drown the quotient in rounding) and halve from there.
