@@ -129,7 +129,9 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
             replaced.error = piece.error;
             value += piece.value - value_of(parent);
             error += piece.error - parent.error;
-            rounding -= rounding_of(parent);
+            // Final, so its error is a floor like the others' rounding: without
+            // it, halving the rest could never meet a tolerance that is below it.
+            rounding += piece.error - rounding_of(parent);
             shortfall = piece.shortfall;
             continue;
         }
