@@ -116,25 +116,28 @@ REDUCTIONS: dict[str, Callable[[Any], Any]] = {
 
 
 class PointsExpression:
-    """A random expression of a reduction of x's coordinates, x of shape (d,) or (d, k);
-    with ``values`` > 1, that many of them stacked, of shape (values,) or (values, k)."""
+    """A random expression of a reduction of x's coordinates, x of shape (d,) or (d, k); for a
+    function with several values, ``values`` of them stacked, of shape (values,) or (values, k)."""
 
-    def __init__(self, rng: np.random.Generator, values: int) -> None:
-        self.parts = [(str(rng.choice(list(REDUCTIONS))), Expression(rng, int(rng.integers(1, 4)))) for _ in range(values)]
+    def __init__(self, rng: np.random.Generator, values: int | None) -> None:
+        self.stacked = values is not None
+        self.parts = [(str(rng.choice(list(REDUCTIONS))), Expression(rng, int(rng.integers(1, 4)))) for _ in range(values or 1)]
 
     def __call__(self, x: Any) -> Any:
-        values = [expression(REDUCTIONS[name](x)) for name, expression in self.parts]
-        return values[0] if len(values) == 1 else np.stack(np.broadcast_arrays(*values))
+        # A constant expression still has one value per point.
+        values = [np.broadcast_to(expression(REDUCTIONS[name](x)), np.shape(x[0])) for name, expression in self.parts]
+        return np.stack(values) if self.stacked else values[0]
 
     def __repr__(self) -> str:
         return ", ".join(f"{expression!r} of {name}(x)" for name, expression in self.parts)
 
 
-def points_function(rng: np.random.Generator, values: int = 1) -> tuple[Callable[[Any], Any], bool, str]:
-    """(f, vectorized, description) for a function of several variables."""
+def points_function(rng: np.random.Generator, values: int | None) -> tuple[Callable[[Any], Any], bool, str]:
+    """(f, vectorized, description) for a function of several variables, of one real value
+    (``values`` None) or of an array of them."""
     expression = PointsExpression(rng, values)
     kind = rng.integers(0, 4)
-    if kind == 0 and values == 1:
+    if kind == 0 and values is None:
         # A ctypes callback: its exceptions and results must reach the routine as Python's would.
         return POINTS_TO_DOUBLE(lambda n, p: expression(np.array([p[i] for i in range(n)]))), False, f"callback {expression!r}"
     return expression, kind == 1, f"{expression!r}{' vectorized' if kind == 1 else ''}"
@@ -153,7 +156,7 @@ def integer(rng: np.random.Generator) -> float:
 def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any], str]:
     """(call, description) of one call of ``routine``."""
     several = routine in ("cubature", "gradient", "jacobian", "hessian")
-    values = int(rng.integers(1, 4)) if routine == "jacobian" else 1
+    values = int(rng.integers(1, 4)) if routine == "jacobian" else None
     f, vectorized, text = points_function(rng, values) if several else function(rng)
     # Small budgets keep a call short, and their edges are where the bookkeeping is tested.
     budget = 1 if rng.integers(0, 20) == 0 else int(rng.choice([21, 50, 100, 400]))
@@ -177,7 +180,8 @@ def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any]
         if routine == "weighted":
             kwargs["weight"] = (["cos", "sin", "cauchy"][rng.integers(0, 3)], number(rng))
         else:
-            kwargs["period"] = number(rng)
+            # Mostly one that is accepted, so that the cycles are fuzzed rather than the refusals.
+            kwargs["period"] = abs(number(rng)) if rng.integers(0, 4) else number(rng)
         args = (f, a, b)
     elif routine == "derivative":
         args = (f, number(rng), int(rng.integers(0, 8)))
