@@ -85,7 +85,8 @@ bool takes_points(const py::module_& ctypes, const py::object& function) {
 }
 
 py::object points_callback(py::object callback, std::size_t dimension) {
-    const py::object pointer_type = py::module_::import("ctypes").attr("POINTER")(py::module_::import("ctypes").attr("c_double"));
+    const py::module_ ctypes = py::module_::import("ctypes");
+    const py::object pointer_type = ctypes.attr("POINTER")(ctypes.attr("c_double"));
     return py::cpp_function([callback = std::move(callback), pointer_type, dimension](const py::array& x) {
         return callback(dimension, x.attr("ctypes").attr("data_as")(pointer_type));
     });

@@ -12,7 +12,8 @@
 // function with m values, an array-like of shape (m,) ((m, count)). A
 // compiled C function `double f(int d, const double *x)`, as a ctypes
 // function object or an object exposing one as its `ctypes` attribute, is
-// called through its pointer with the interpreter lock released.
+// called through its pointer with the interpreter lock released; a ctypes
+// callback of that type is called as the Python function it wraps.
 
 #include "pybind11.hpp"
 

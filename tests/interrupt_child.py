@@ -26,6 +26,7 @@ import signal
 import subprocess
 import sys
 import time
+import warnings
 
 SPINNER_SOURCE = """
 #include <math.h>
@@ -134,13 +135,18 @@ def make_points_f(kind: str, seconds: float, library: str | None, dimension: int
         one = numpy_work(seconds)
         return lambda x: np.abs(one(x)[:values]) if values > 1 else one(x).sum(axis=0)
     if kind == "cfunctype":
-        chain = builtin_chain(seconds)
-        return POINTS_TO_DOUBLE(lambda n, x: chain(sum(x[i] for i in range(n))))
+        return POINTS_TO_DOUBLE(pointer_function(seconds))
     if kind == "compiled":
         dll = ctypes.CDLL(library)
         ctypes.c_long.in_dll(dll, "spin_ns").value = int(seconds * 1e9)
         return POINTS_TO_DOUBLE(("spin_points", dll))
     raise ValueError(kind)
+
+
+def pointer_function(seconds: float):
+    """The Python function of the ``cfunctype`` kind of several variables, of n and a pointer."""
+    chain = builtin_chain(seconds)
+    return lambda n, x: chain(sum(x[i] for i in range(n)))
 
 
 def make_f(kind: str, seconds: float, library: str | None):
@@ -168,6 +174,7 @@ def main() -> None:
     # A process started in the background by a shell ignores SIGINT from birth, and so would
     # this one.
     signal.signal(signal.SIGINT, signal.default_int_handler)
+    warnings.simplefilter("ignore")  # rtol=0 is never met: the calls only need to be long
     seconds = float(milliseconds) / 1000
     vectorized = kind == "vectorized"
     if routine in SEVERAL or routine == "points_loop":
@@ -201,10 +208,16 @@ def main() -> None:
             differentiate(f, x, rtol=0.0, max_evaluations=2**62, vectorized=vectorized)
 
     else:
+        # A ctypes function of several variables takes n and a pointer. Through ctypes, a
+        # callback's KeyboardInterrupt would be printed and dropped: its Python function is the
+        # interpreter's own latency.
+        if kind == "cfunctype" and routine == "points_loop":
+            f = pointer_function(seconds)
+        arguments = (x.size, x.ctypes.data_as(ctypes.POINTER(ctypes.c_double))) if kind in ("cfunctype", "compiled") and routine == "points_loop" else (x,)
 
         def work():
             for _ in range(10**6):
-                f(x)
+                f(*arguments)
 
     print("ready", flush=True)
     try:

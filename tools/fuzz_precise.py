@@ -188,7 +188,7 @@ def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any]
         kwargs = dict(direction=direction, rtol=rtol, max_evaluations=budget, vectorized=vectorized)
     elif routine == "derivative_at_points":
         name = "derivative"
-        shape = tuple(int(size) for size in rng.integers(0, 4, size=rng.integers(1, 3)))
+        shape = tuple(int(size) for size in rng.integers(0 if rng.integers(0, 10) == 0 else 1, 4, size=rng.integers(1, 3)))
         x = np.array(point(rng, int(np.prod(shape)))).reshape(shape)
         args = (f, x, int(rng.integers(0, 6)))
         kwargs = dict(direction=direction, rtol=rtol, max_evaluations=budget * max(x.size, 1), vectorized=vectorized)
