@@ -615,7 +615,10 @@ private:
                                                      : Shortfall::divergence;
             return estimate;
         }
-        const double gap = one_sided_gap();
+        // A gap within a hundred times the central estimate's own error is
+        // noise of f's values (x^4 + 3x^2 - 10x cancels within), not a jump.
+        const double measured_gap = one_sided_gap();
+        const double gap = measured_gap > 100.0 * best_.error ? measured_gap : 0.0;
         estimate.error = std::max(estimate.error, 0.5 * gap);
         if (stop == Stop::steps) {
             // Extrapolation that never reached the noise floor has not converged
