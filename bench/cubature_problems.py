@@ -26,7 +26,7 @@ import numpy as np
 
 mp.mp.dps = 30
 
-DIMENSIONS = (2, 3, 4, 6)
+DIMENSIONS = (2, 3, 4, 6, 12)
 INSTANCES = 2  # random (a, u) per family and dimension
 SEED = 20261217
 

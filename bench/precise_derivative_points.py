@@ -9,7 +9,6 @@ vectorized=True, and scipy.differentiate.derivative (first derivatives) on the s
     python bench/precise_derivative_points.py [--update-docs]
 """
 
-import argparse
 import math
 import sys
 import time
@@ -23,7 +22,7 @@ from scipy import differentiate
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import orvane.precise  # noqa: E402
-from precise_report import markdown_table, update_docs  # noqa: E402
+from precise_report import command_line, markdown_table  # noqa: E402
 
 POINTS = 1000
 
@@ -99,21 +98,19 @@ def measure():
     return lines
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true", help="write the table into docs/benchmarks.md")
-    arguments = parser.parse_args()
+def report():
     header = ["f", "order", "call", "largest absolute error", "time per call (of the loop's)"]
-    text = (
+    return (
         "## Derivatives at 1,000 points: `orvane.precise.derivative` with an array x\n\n"
         "Three functions at 1,000 points each, exact derivatives from mpmath; the best of nine calls "
         "taken in turns, in brackets the ratio to the loop of scalar calls. "
         "`python bench/precise_derivative_points.py --update-docs` rewrites this section.\n\n"
         + markdown_table(header, measure())
     )
-    print(text)
-    if arguments.update_docs:
-        update_docs("derivative-points", text)
+
+
+def main():
+    command_line(__doc__, "derivative-points", report)
 
 
 if __name__ == "__main__":

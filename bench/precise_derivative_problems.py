@@ -6,6 +6,7 @@ values. Every problem is taken at orders 1 to 4; the exact derivatives come from
 digits (`exact`), at the float x itself.
 """
 
+import cmath
 import math
 
 import mpmath
@@ -19,7 +20,17 @@ class _NumPy:
     atan, log1p, expm1, cosh = numpy.arctan, numpy.log1p, numpy.expm1, numpy.cosh
 
 
-MODULES = {"math": math, "numpy": _NumPy, "mpmath": mpmath}
+class _CMath:
+    """cmath for analytic=True, with the expm1 it lacks (its cancellation near 0 moves no derivative)."""
+
+    exp, sin, cos, cosh = cmath.exp, cmath.sin, cmath.cos, cmath.cosh
+
+    @staticmethod
+    def expm1(z):
+        return cmath.exp(z) - 1
+
+
+MODULES = {"math": math, "numpy": _NumPy, "mpmath": mpmath, "cmath": _CMath}
 
 LYNESS_MOLER = "Lyness and Moler 1967; Squire and Trapp 1998; Fike and Alonso 2011"
 GMSW = "Gill, Murray, Saunders and Wright 1983"
@@ -73,3 +84,39 @@ def exact(problem, n):
     """The n-th derivative at the problem's float x, from mpmath at 60 digits."""
     with mpmath.workdps(60):
         return float(mpmath.diff(function(problem, "mpmath"), mpmath.mpf(problem[2]), n))
+
+
+# High orders of functions that take complex arguments (analytic=True): entire functions as
+# Lyness and Moler (1967) and Fornberg (1981) differentiate on circles, and Runge's function,
+# whose poles at +-i bound the circles (Bornemann 2011 treats both kinds).
+ANALYTIC_POINTS = (0.1, 0.5, 0.98)
+ANALYTIC_ORDERS = (6, 10, 14, 19)
+ANALYTIC = [
+    ("exp(x)", lambda M: M.exp),
+    ("sin(x)", lambda M: M.sin),
+    ("cosh(x)", lambda M: M.cosh),
+    ("expm1(x)", lambda M: M.expm1),
+    ("2^x", lambda M: lambda x: 2**x),
+    ("1/(1 + x^2)", lambda M: lambda x: 1 / (1 + x * x)),
+]
+
+# Derivatives whose exact value is 0: (name, x, n, build).
+ZEROS = [
+    ("sin'(pi/2)", math.pi / 2, 1, lambda M: M.sin),
+    ("cos'(0)", 0.0, 1, lambda M: M.cos),
+    ("(2x^3)'(0)", 0.0, 1, lambda M: lambda x: 2 * x**3),
+    ("sin''(0)", 0.0, 2, lambda M: M.sin),
+    ("cos'''(0)", 0.0, 3, lambda M: M.cos),
+    ("exp(-x^2)'(0)", 0.0, 1, lambda M: lambda x: M.exp(-x * x)),
+]
+
+# One-sided derivatives of order 7 at 0.5, from either side.
+ONE_SIDED_ORDER = 7
+ONE_SIDED_POINT = 0.5
+ONE_SIDED = [ANALYTIC[0], ANALYTIC[1], ANALYTIC[2], ANALYTIC[4]]
+
+
+def exact_at(build, x, n):
+    """The n-th derivative of build(mpmath) at the float x, at 60 digits."""
+    with mpmath.workdps(60):
+        return float(mpmath.diff(build(mpmath), mpmath.mpf(x), n))

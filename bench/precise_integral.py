@@ -11,6 +11,9 @@ the function (points, for tanhsinh), time is per call, the mean of repeated call
 says whether the contender's reported error was at least its true error (mpmath reports
 none). A raised error or a NaN counts as 0 digits.
 
+A second table runs orvane and scipy.integrate.quad on the hard cases of the problem file:
+jumps, a narrow peak on a background, and divergent integrals (right when they warn).
+
 Two more figures: the cost per evaluation against CPython's own loop over the same points,
 and, with a compiled ctypes sine, how much faster two threads integrate at once than one
 thread doing both integrals.
@@ -18,7 +21,6 @@ thread doing both integrals.
     python bench/precise_integral.py [--update-docs]
 """
 
-import argparse
 import ctypes
 import ctypes.util
 import math
@@ -36,8 +38,8 @@ from scipy import integrate
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from precise_integral_problems import problems  # noqa: E402
-from precise_report import correct_digits, markdown_table, per_call, update_docs  # noqa: E402
+from precise_integral_problems import hard_cases, problems  # noqa: E402
+from precise_report import command_line, correct_digits, markdown_table, per_call  # noqa: E402
 
 from orvane.precise import integral  # noqa: E402
 
@@ -133,6 +135,32 @@ def behind_scipy(results):
     return [i for i, (o, s) in enumerate(zip(ours_digits, theirs)) if min(s, 14.0) - o > 0.5]
 
 
+def hard_case_rows():
+    """orvane and scipy.integrate.quad on the hard cases: digits (b: the error bounded the truth,
+    !: it did not) / evaluations, and the start of the warning each gave (a divergent integral
+    counts as right when it warns)."""
+    rows = []
+    for name, f, a, b, exact in hard_cases():
+        cells = [name.replace("|", "\\|")]
+        for call in (lambda g: (lambda r: (r.value, r.error))(integral(g, a, b)), lambda g: integrate.quad(g, a, b)):
+            counted = Counted(f)
+            with warnings.catch_warnings(record=True) as caught, np.errstate(all="ignore"):
+                warnings.simplefilter("always")
+                try:
+                    value, error = call(counted)
+                except (ArithmeticError, ValueError):
+                    value, error = math.nan, math.inf
+            said = " ".join(str(caught[0].message).split(": ", 1)[-1].split())[:48] if caught else ""
+            if math.isinf(exact):
+                cells.append(f"{'warned' if caught else 'silent'} / {counted.points}")
+            else:
+                mark = "b" if abs(value - exact) <= error else "!"
+                cells.append(f"{correct_digits(value, exact):.1f} {mark} / {counted.points}")
+            cells.append(said)
+        rows.append(cells)
+    return rows
+
+
 def per_evaluation_ratio():
     """orvane's time per evaluation over CPython's loop calling f at the very points it evaluates."""
     f = math.sin
@@ -219,18 +247,17 @@ def report(problem_list, results):
         "two threads can only gain where a second core is free).",
         "Per problem: digits (b: the reported error bounded the true error; !: it did not) / evaluations.",
         detail,
+        "Hard cases (`hard_cases()` of the problem file): jumps that the walk must isolate, a narrow "
+        "peak on a background, and divergent integrals, which count as right when they warn. Digits "
+        "(b / !) / evaluations, and the warning's reason.",
+        markdown_table(["integral", "orvane", "orvane's warning", "scipy.integrate.quad", "scipy's warning"],
+                       hard_case_rows()),
     ])
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true", help="write the section of docs/benchmarks.md")
-    arguments = parser.parse_args()
     problem_list = problems()
-    text = report(problem_list, run(problem_list))
-    print(text)
-    if arguments.update_docs:
-        update_docs("integral", text)
+    command_line(__doc__, "integral", lambda: report(problem_list, run(problem_list)))
 
 
 if __name__ == "__main__":

@@ -178,6 +178,25 @@ SETS = {
 }
 
 
+def hard_cases():
+    """Integrands that test the error estimate rather than the cost, as (name, f, a, b, exact):
+    jumps the walk must isolate (exact from the jump points), a peak of width 1e-3 on a
+    background that the first samples straddle, and divergent integrals (exact is inf)."""
+    return [
+        ("floor(e^x) on [0, 3]", lambda x: float(math.floor(math.exp(x))), 0.0, 3.0,
+         float(60 - mp.log(mp.factorial(20)))),
+        ("floor(10 x)/10 on [0, 1]", lambda x: math.floor(10.0 * x) / 10.0, 0.0, 1.0, 0.45),
+        ("x - floor(x) on [0.25, 10]", lambda x: x - math.floor(x), 0.25, 10.0, 4.96875),
+        ("round(x) on [0.5, 16]", lambda x: float(round(x)), 0.5, 16.0, 128.0),
+        ("x sign(x - 0.3) on [0, 1]", lambda x: math.copysign(x, x - 0.3), 0.0, 1.0, 0.41),
+        ("1 + 10^-3/((x - 0.27)^2 + 10^-6) on [0, 1]", lambda x: 1.0 + 1e-3 / ((x - 0.27) ** 2 + 1e-6), 0.0, 1.0,
+         float(1 + mp.atan(mp.mpf("0.73") * 1000) + mp.atan(mp.mpf("0.27") * 1000))),
+        ("1/x on [0, 1] (diverges)", lambda x: 1.0 / x, 0.0, 1.0, math.inf),
+        ("1/x^2 on [0, 1] (diverges)", lambda x: 1.0 / (x * x), 0.0, 1.0, math.inf),
+        ("1/x on [1, inf) (diverges)", lambda x: 1.0 / x, 1.0, math.inf, math.inf),
+    ]
+
+
 def problems():
     """Every problem as (source, name, f, a, b, exact float)."""
     found = []

@@ -12,7 +12,6 @@ default 15 digits, NumPy arrays for numdifftools. Time is per call, the mean of 
     python bench/precise_limit.py [--update-docs]
 """
 
-import argparse
 import math
 import statistics
 import sys
@@ -26,7 +25,7 @@ from numdifftools.limits import Limit
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from precise_limit_problems import PROBLEMS, namespace  # noqa: E402
-from precise_report import correct_digits, markdown_table, per_call, update_docs  # noqa: E402
+from precise_report import command_line, correct_digits, markdown_table, per_call  # noqa: E402
 
 from orvane.precise import limit  # noqa: E402
 
@@ -173,13 +172,7 @@ def report(results):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true", help="write the section of docs/benchmarks.md")
-    arguments = parser.parse_args()
-    text = report(run())
-    print(text)
-    if arguments.update_docs:
-        update_docs("limit", text)
+    command_line(__doc__, "limit", lambda: report(run()))
 
 
 if __name__ == "__main__":

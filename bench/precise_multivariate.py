@@ -10,7 +10,6 @@ NumPy arrays; scipy's are vectorized, as it requires.
     python bench/precise_multivariate.py [--update-docs] [--verbose]
 """
 
-import argparse
 import math
 import statistics
 import sys
@@ -26,7 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import orvane.precise  # noqa: E402
 from precise_multivariate_problems import exact, objective, problems, residuals  # noqa: E402
-from precise_report import markdown_table, update_docs  # noqa: E402
+from precise_report import command_line, markdown_table  # noqa: E402
 
 ROUTINES = ("gradient", "jacobian", "hessian")
 OURS = "orvane.precise"
@@ -146,24 +145,20 @@ def table(rows):
     return markdown_table(header, lines)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true", help="write the table into docs/benchmarks.md")
-    parser.add_argument("--verbose", action="store_true", help="print every problem")
-    arguments = parser.parse_args()
-    markdown = table(measure(arguments.verbose))
-    text = (
+def report(verbose):
+    return (
         "## Gradients, Jacobians and Hessians: `orvane.precise` against numdifftools and scipy.differentiate\n\n"
         f"{len(problems())} problems from Moré, Garbow and Hillstrom (1981) at 2 to 16 variables "
         "(`bench/precise_multivariate_problems.py`), exact derivatives from mpmath at 50 digits; "
         "digits per problem are those of its worst entry relative to its largest; one-shot calls with "
         "default options, times in the same run (in brackets: the median over problems of the ratio "
         "to orvane.precise's time). `python bench/precise_multivariate.py --update-docs` rewrites "
-        "this section.\n\n" + markdown
+        "this section.\n\n" + table(measure(verbose))
     )
-    print(text)
-    if arguments.update_docs:
-        update_docs("multivariate", text)
+
+
+def main():
+    command_line(__doc__, "multivariate", report, verbose=True)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ unhinted integral of sin(x)/x over [0, inf).
     python bench/precise_oscillatory.py [--update-docs]
 """
 
-import argparse
 import math
 import statistics
 import sys
@@ -28,7 +27,7 @@ import scipy.special
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from precise_oscillatory_problems import PROBLEMS  # noqa: E402
-from precise_report import correct_digits, markdown_table, per_call, update_docs  # noqa: E402
+from precise_report import command_line, correct_digits, markdown_table, per_call  # noqa: E402
 
 from orvane.precise import integral  # noqa: E402
 
@@ -174,13 +173,7 @@ def report(results):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true")
-    arguments = parser.parse_args()
-    text = report(run())
-    print(text)
-    if arguments.update_docs:
-        update_docs("oscillatory", text)
+    command_line(__doc__, "oscillatory", lambda: report(run()))
 
 
 if __name__ == "__main__":

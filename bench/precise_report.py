@@ -5,6 +5,7 @@ the peers, prints its table, and with --update-docs writes it into docs/benchmar
 its own markers, leaving the rest of that file as it was.
 """
 
+import argparse
 import math
 import re
 import time
@@ -60,6 +61,20 @@ def update_docs(name, markdown, document=DOCUMENT):
     else:
         text = text.rstrip("\n") + "\n\n" + block + "\n"
     document.write_text(text)
+
+
+def command_line(doc, section, make_report, *, verbose=False):
+    """A benchmark's command line: print make_report() (make_report(verbose) with --verbose
+    offered), and with --update-docs write it as `section` of docs/benchmarks.md."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--update-docs", action="store_true", help="write the section of docs/benchmarks.md")
+    if verbose:
+        parser.add_argument("--verbose", action="store_true", help="print every problem")
+    arguments = parser.parse_args()
+    text = make_report(arguments.verbose) if verbose else make_report()
+    print(text)
+    if arguments.update_docs:
+        update_docs(section, text)
 
 
 def with_precise_sections(report, document=DOCUMENT):

@@ -11,7 +11,6 @@ repeated calls; evaluations are orvane's and scipy's own counts.
     python bench/precise_sums.py [--update-docs]
 """
 
-import argparse
 import math
 import statistics
 import sys
@@ -26,7 +25,7 @@ import scipy.special
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from precise_report import correct_digits, markdown_table, per_call, update_docs  # noqa: E402
+from precise_report import command_line, correct_digits, markdown_table, per_call  # noqa: E402
 from precise_sums_problems import DIVERGENT, SERIES  # noqa: E402
 
 from orvane.precise import nsum  # noqa: E402
@@ -136,13 +135,7 @@ def report(results):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--update-docs", action="store_true")
-    arguments = parser.parse_args()
-    text = report(run())
-    print(text)
-    if arguments.update_docs:
-        update_docs("sums", text)
+    command_line(__doc__, "sums", lambda: report(run()))
 
 
 if __name__ == "__main__":

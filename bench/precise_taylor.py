@@ -9,22 +9,26 @@ differentiates a double-precision function at its own precision. The radius of t
 is its radius_of_convergence of its own coefficients. Time per call is a median of repeated
 calls in this run.
 
+Beside it, the same problems with analytic=True (f from cmath, sampled on circles) against
+numdifftools.fornberg.taylor, numdifftools' Cauchy-integral (FFT) coefficients, to 12 digits;
+and two radii that coefficient ratios alone misjudge.
+
     python bench/precise_taylor.py [--update-docs]
 """
 
 import math
 import statistics
-import sys
 import time
 import warnings
 
 import mpmath
+import numdifftools.fornberg
 from scipy.interpolate import approximate_taylor_polynomial
 
 import orvane
 from orvane import precise
-from precise_report import correct_digits, markdown_table, update_docs
-from precise_taylor_problems import MODULES, PROBLEMS, TERMS, exact
+from precise_report import command_line, correct_digits, markdown_table
+from precise_taylor_problems import MODULES, PROBLEMS, RADII, TERMS, exact
 
 RIGHT = 6.0
 REPEATS = 5
@@ -129,16 +133,73 @@ def run():
     return header, rows, summary
 
 
-def main():
+ANALYTIC_RIGHT = 12.0
+
+
+def analytic_coefficients(f, a):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", precise.AccuracyWarning)
+        return precise.taylor(f, a, TERMS, analytic=True)
+
+
+def fornberg_coefficients(f, a):
+    values, info = numdifftools.fornberg.taylor(f, a, n=TERMS - 1, full_output=True)
+    return [float(v.real) for v in values[:TERMS]], [float(e) for e in info.error_estimate[:TERMS]], info.function_count
+
+
+def run_analytic():
+    """The problems with analytic=True against numdifftools.fornberg.taylor."""
+    header = ["routine", f"c_k with {ANALYTIC_RIGHT:g} digits", "radius within 25%", "median evaluations",
+              "median time per call", "error bounded the true error"]
+    found = {"orvane.precise.taylor(analytic=True)": [], "numdifftools.fornberg.taylor": []}
+    for name, source, a, radius, build in PROBLEMS:
+        true = exact(build, a)
+        nonzero = [k for k in range(TERMS) if abs(true[k]) > 1e-30]
+        f, g = build(MODULES["cmath"]), build(MODULES["numpy"])
+        e = analytic_coefficients(f, a)
+        values, errors, count = fornberg_coefficients(g, a)
+        for who, c, err, evaluations, r, seconds in (
+            ("orvane.precise.taylor(analytic=True)", e.coefficients, e.errors, e.evaluations, e.radius,
+             seconds_per_call(lambda: analytic_coefficients(f, a))),
+            ("numdifftools.fornberg.taylor", values, errors, count, math.nan,
+             seconds_per_call(lambda: fornberg_coefficients(g, a))),
+        ):
+            right = sum(correct_digits(c[k], true[k]) >= ANALYTIC_RIGHT for k in nonzero)
+            bounded = sum(abs(ck - x) <= ek for ck, ek, x in zip(c, err, true))
+            found[who].append((right, len(nonzero), within_quarter(r, radius), evaluations, seconds, bounded))
+    baseline = statistics.median(r[4] for r in found["orvane.precise.taylor(analytic=True)"])
+    rows = []
+    for who, results in found.items():
+        seconds = statistics.median(r[4] for r in results)
+        ratio = "" if not rows else f" ({seconds / baseline:.2g}x)"
+        radii = f"{sum(r[2] for r in results)} of {len(results)}" if not rows else "(none reported)"
+        rows.append([who, f"{sum(r[0] for r in results)} of {sum(r[1] for r in results)}", radii,
+                     f"{statistics.median(r[3] for r in results):g}", f"{seconds * 1e3:.2f} ms{ratio}",
+                     f"{sum(r[5] for r in results)} of {TERMS * len(results)}"])
+    return markdown_table(header, rows)
+
+
+def run_radii():
+    """The radius that each way of sampling finds on RADII."""
+    header = ["f", "a", "radius", "orvane.precise.taylor", "orvane.precise.taylor(analytic=True)", "fixed"]
+    rows = []
+    for name, a, radius, build in RADII:
+        plain = ours(build(MODULES["math"]), a).radius
+        analytic = analytic_coefficients(build(MODULES["cmath"]), a).radius
+        fixed = fixed_radius(guarded(lambda: orvane.taylor(build(MODULES["math"]), a, TERMS)))
+        rows.append([name, f"{a:g}", f"{radius:.4g}", f"{plain:.4g}", f"{analytic:.4g}", f"{fixed:.3g}"])
+    return markdown_table(header, rows)
+
+
+def report():
     header, rows, summary = run()
-    table = markdown_table(header, rows)
-    print(table)
-    print()
-    print(summary)
-    if "--update-docs" in sys.argv:
-        update_docs("taylor", "## Taylor coefficients: `orvane.precise.taylor`\n\n"
-                    + __doc__.split("\n\n    python")[0] + "\n\n" + table + "\n\n" + summary + "\n")
+    return (
+        "## Taylor coefficients: `orvane.precise.taylor`\n\n" + __doc__.split("\n\n    python")[0] + "\n\n"
+        + markdown_table(header, rows) + "\n\n" + summary + "\n\n### With analytic=True\n\nThe same problems, "
+        "f from cmath, against numdifftools' Cauchy-integral coefficients.\n\n" + run_analytic()
+        + "\n\n### Radii that the ratios of the coefficients misjudge\n\n" + run_radii() + "\n"
+    )
 
 
 if __name__ == "__main__":
-    main()
+    command_line(__doc__, "taylor", report)

@@ -7,6 +7,7 @@ radius is the distance from a to f's nearest singularity in the complex plane. O
 coefficients, the 89 that are not zero (those of even and odd functions at 0 are) are scored.
 """
 
+import cmath
 import math
 
 import mpmath
@@ -20,7 +21,17 @@ class _NumPy:
     atan, log1p = numpy.arctan, numpy.log1p
 
 
-MODULES = {"math": math, "numpy": _NumPy, "mpmath": mpmath}
+class _CMath:
+    """cmath for analytic=True, under the names of math."""
+
+    exp, log, sqrt, sin, cos, tan, atan = cmath.exp, cmath.log, cmath.sqrt, cmath.sin, cmath.cos, cmath.tan, cmath.atan
+
+    @staticmethod
+    def log1p(z):
+        return cmath.log(1 + z)
+
+
+MODULES = {"math": math, "numpy": _NumPy, "mpmath": mpmath, "cmath": _CMath}
 
 TERMS = 10
 
@@ -53,3 +64,12 @@ def exact(build, a, terms=TERMS):
     """c_0 .. c_{terms-1} of build(mpmath) about a, to double precision."""
     with mpmath.workdps(50):
         return [float(c) for c in mpmath.taylor(build(mpmath), mpmath.mpf(a), terms - 1)]
+
+# Radii that the coefficients' ratios alone misjudge: an entire function of infinite order,
+# whose local radii grow only like log k, and an essential singularity on the real axis, whose
+# coefficients change sign slowly (Mercer and Roberts 1990 resolve both). (name, a, radius, build)
+RADII = [
+    ("exp(sin x)", 0.0, math.inf, lambda M: lambda x: M.exp(M.sin(x))),
+    ("exp(1/(x - 2))", 0.0, 2.0, lambda M: lambda x: M.exp(1 / (x - 2))),
+]
+

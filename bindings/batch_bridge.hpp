@@ -10,6 +10,7 @@
 
 #include <pybind11/numpy.h>
 
+#include <complex>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -28,6 +29,33 @@ enum class DomainErrors { raise, as_nan };
 
 // True when the Python error being handled is one of those.
 bool is_domain_error(const py::error_already_set& error);
+
+// With analytic=True f is called at complex points: a plain f with a Python
+// complex, a vectorized one with a complex128 array. Its results may be any
+// numbers (complex() takes them). A TypeError from f means it does not take
+// complex arguments (math.exp) and is raised as such; a compiled f, whose C
+// signature is real, is refused before any call. Domain errors (cmath.log(0))
+// give NaN, which tells the routine to shrink its circle.
+class ComplexPointwiseBatch {
+public:
+    explicit ComplexPointwiseBatch(py::object callable) : callable_(std::move(callable)) {}
+
+    void operator()(const std::complex<double>* points, std::complex<double>* values, std::size_t count) const;
+
+private:
+    py::object callable_;
+    mutable SignalClock signals_{64};
+};
+
+class ComplexVectorizedBatch {
+public:
+    explicit ComplexVectorizedBatch(py::object callable) : callable_(std::move(callable)) {}
+
+    void operator()(const std::complex<double>* points, std::complex<double>* values, std::size_t count) const;
+
+private:
+    py::object callable_;
+};
 
 // A compiled function runs without the interpreter lock; when a look for
 // Ctrl-C is due, the lock is taken back just long enough for it.
@@ -119,6 +147,25 @@ auto with_batch_function(const py::object& f, bool vectorized, DomainErrors doma
     } catch (const NonRealResult& error) {
         throw_type_error_for(error);
     }
+}
+
+// Calls routine(batch) with f made into a ComplexBatchFunction.
+template <class Routine>
+auto with_complex_batch_function(const py::object& f, bool vectorized, Routine&& routine) {
+    if (PyCallable_Check(f.ptr()) == 0) {
+        throw_type_error_not_callable(f);
+    }
+    if (vectorized) {
+        const ComplexVectorizedBatch batch(f);
+        return routine(ComplexBatchFunction(std::cref(batch)));
+    }
+    auto route = route_of(f);
+    if (route.compiled) {
+        throw py::type_error("analytic=True needs f to accept complex arguments; a compiled double(double) "
+                             "function does not");
+    }
+    const ComplexPointwiseBatch batch(std::move(route.python));
+    return routine(ComplexBatchFunction(std::cref(batch)));
 }
 
 }  // namespace orvane::bindings

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <functional>
 
@@ -11,5 +12,9 @@ namespace orvane {
 // vectorized f runs one array operation per step; a plain f is evaluated
 // point by point in the order given.
 using BatchFunction = std::function<void(const double* points, double* values, std::size_t count)>;
+
+// The same for an f analytic near the real line, called at complex points.
+using ComplexBatchFunction =
+    std::function<void(const std::complex<double>* points, std::complex<double>* values, std::size_t count)>;
 
 }  // namespace orvane

@@ -153,6 +153,8 @@ BAD_ARGUMENTS = [
     ("points", [0.5, "0.75"], TypeError, "points[1] must be a real number, not str"),
     ("vectorized", "yes", TypeError, "vectorized must be True or False, not str"),
     ("vectorized", None, TypeError, "vectorized must be True or False, not NoneType"),
+    ("analytic", 1, TypeError, "analytic must be True or False, not int"),
+    ("analytic", "no", TypeError, "analytic must be True or False, not str"),
 ]
 
 BAD_CALLS = [

@@ -148,9 +148,11 @@ def never(x):
         ([], [], {}, ValueError, "at least one"),
         ([0.0, math.nan], [1.0, 1.0], {}, ValueError, "NaN"),
         ([lambda: 0.0, 0.0], [1.0, 1.0], {}, ValueError, "first coordinate"),
-        ([0.0, 0.0], [1.0, 1.0], {"max_evaluations": 440}, ValueError, "441 evaluations"),
-        ([0.0] * 3, [1.0] * 3, {"max_evaluations": 32}, ValueError, "33 evaluations"),
-        ([0.0] * 50, [1.0] * 50, {}, ValueError, "50 dimensions"),
+        ([0.0, 0.0], [1.0, 1.0], {"max_evaluations": 449}, ValueError, "450 evaluations"),
+        ([0.0] * 3, [1.0] * 3, {"max_evaluations": 6749}, ValueError, "6750 evaluations"),
+        ([0.0] * 4, [1.0] * 4, {"max_evaluations": 113}, ValueError, "114 evaluations"),
+        ([0.0] * 200, [1.0] * 200, {}, ValueError, "at most 128 dimensions, not 200"),
+        ([0.0] * 12, [1.0] * 12, {"max_evaluations": 2031}, ValueError, "2032 evaluations"),
         ("01", [1.0, 1.0], {}, TypeError, "lower must be a sequence"),
         ([0.0, "0"], [1.0, 1.0], {}, TypeError, r"lower\[1\] must be a real number, not str"),
         ([0.0, 0.0], 1.0, {}, TypeError, "upper must be a sequence"),
@@ -173,8 +175,8 @@ def test_a_non_callable_is_refused():
     [
         (lambda x: x, False, TypeError, r"f must return a real number, not ndarray"),
         (lambda x: "x", False, TypeError, "f must return a real number, not str: 'x'"),
-        (lambda x: 1.0, True, ValueError, r"array of shape \(441,\), not \(\)"),
-        (lambda x: x, True, ValueError, r"array of shape \(441,\), not \(2, 441\)"),
+        (lambda x: 1.0, True, ValueError, r"array of shape \(450,\), not \(\)"),
+        (lambda x: x, True, ValueError, r"array of shape \(450,\), not \(2, 450\)"),
         (lambda x: ["x"] * x.shape[1], True, TypeError, "f must return a real number, not an array of <U1"),
     ],
     ids=["array per point", "str per point", "scalar vectorized", "(d, k) vectorized", "strings vectorized"],
@@ -204,12 +206,16 @@ def test_errors_of_f_and_of_a_limit_reach_the_caller_unchanged():
 
 @pytest.mark.parametrize(
     "f, upper",
-    [(lambda x: math.nan if x[0] > 0.9 else 1.0, [1.0, 1.0]), (lambda x: 1.0, [1.0, lambda x: math.nan])],
-    ids=["f", "limit"],
+    [
+        (lambda x: math.nan if x[0] > 0.9 else 1.0, [1.0, 1.0]),
+        (lambda x: 1.0, [1.0, lambda x: math.nan]),
+        (lambda x: math.nan if x[5] > 0.9 else 1.0, [1.0] * 12),
+    ],
+    ids=["f", "limit", "f, lattice rules"],
 )
 def test_nan_stops_at_once_with_a_warning(f, upper):
     with pytest.warns(AccuracyWarning, match="NaN"):
-        result = cubature(f, [0.0, 0.0], upper)
+        result = cubature(f, [0.0] * len(upper), upper)
     assert math.isnan(result.value) and not result.converged
 
 
@@ -219,3 +225,53 @@ def test_the_budget_bounds_the_work_with_a_warning():
     assert not result.converged
     assert result.evaluations <= 1500
     assert result.value == pytest.approx(8 / 15, rel=1e-2)
+
+
+def gaussian_peak(a, u):
+    """Genz's Gaussian family on the unit cube: f of shape (d, k) points, and its exact integral."""
+    a, u = np.asarray(a), np.asarray(u)
+
+    def f(x):
+        return np.exp(-np.sum((a[:, None] * (x - u[:, None])) ** 2, axis=0))
+
+    exact = math.prod(math.sqrt(math.pi) / (2 * ai) * (math.erf(ai * (1 - ui)) + math.erf(ai * ui)) for ai, ui in zip(a, u))
+    return f, exact
+
+
+@pytest.mark.parametrize("d", [11, 16, 40])
+def test_lattice_rules_beyond_ten_dimensions_bound_their_error(d):
+    rng = np.random.default_rng(d)
+    f, exact = gaussian_peak(rng.uniform(0.2, 0.6, d), rng.uniform(0.0, 1.0, d))
+    result = cubature(f, [0.0] * d, [1.0] * d, rtol=1e-5, vectorized=True)
+    assert result.converged
+    assert abs(result.value - exact) <= result.error <= 1e-5 * exact
+    # The shifts come from a fixed seed: a call is repeatable.
+    assert cubature(f, [0.0] * d, [1.0] * d, rtol=1e-5, vectorized=True) == result
+
+
+def test_lattice_rules_map_infinite_and_callable_limits_and_keep_to_the_budget():
+    d = 12
+    # exp(-x_1 - x_2) prod(1 + (x_i - 1/2) / 4) over x_1, x_2 >= 0 and the rest in [0, 1]: 1.
+    def f(x):
+        return np.exp(-x[1] - x[2]) * np.prod(1 + (x[[0, *range(3, d)]] - 0.5) / 4, axis=0)
+
+    result = cubature(f, [0.0] * d, [1.0, inf, inf, *[lambda *y: 1.0] * (d - 3)], rtol=1e-4, vectorized=True)
+    assert result.converged
+    assert abs(result.value - 1.0) <= result.error <= 1e-4
+    with pytest.warns(AccuracyWarning, match="max_evaluations"):
+        short = cubature(f, [0.0] * d, [1.0, inf, inf, *[1.0] * (d - 3)], rtol=1e-14, max_evaluations=20_000,
+                         vectorized=True)
+    assert short.evaluations <= 20_000 and abs(short.value - 1.0) <= short.error
+
+
+def test_a_vectorized_f_is_called_once_a_step_for_all_boxes_halved_in_it():
+    calls = []
+
+    def f(x):
+        calls.append(x.shape[1])
+        return np.exp(-np.abs(x[0] - 0.3) - np.abs(x[1] - 0.6))
+
+    result = cubature(f, [0.0, 0.0], [1.0, 1.0], rtol=1e-10, vectorized=True)
+    assert result.converged and sum(calls) == result.evaluations
+    # 225 points a box: one box at a time would take a call for every two boxes.
+    assert len(calls) < result.evaluations / 450 / 4

@@ -308,3 +308,36 @@ def test_derivative_whose_first_step_underflows_used_to_take_ilogb_of_zero(budge
         warnings.simplefilter("ignore", AccuracyWarning)
         result = derivative(math.atan, -5e-324, max_evaluations=budget)
     assert abs(result.value - 1.0) <= max(result.error, 1e-6) or not result.converged
+
+
+# (f, x, n) whose derivative is exactly 0; np functions take complex arguments as well.
+EXACT_ZEROS = [
+    (np.sin, math.pi / 2, 1),
+    (np.sin, 3 * math.pi / 2, 1),
+    (np.cos, 0.0, 1),
+    (np.cos, 0.0, 3),
+    (np.sin, 0.0, 2),
+    (lambda x: 2 * x**3, 0.0, 1),
+    (lambda x: 2 * x**3, 0.0, 4),
+    (lambda x: np.exp(-x * x), 0.0, 1),
+]
+
+
+@pytest.mark.parametrize("analytic", [False, True], ids=["steps", "analytic"])
+@pytest.mark.parametrize(("f", "x", "n"), EXACT_ZEROS)
+def test_an_exact_zero_used_to_be_flagged_as_not_settling(f, x, n, analytic):
+    e = derivative(f, x, n, analytic=analytic)  # a warning fails the test
+    assert e.converged and abs(e.value) <= e.error < 1e-8
+
+
+@pytest.mark.parametrize("direction", ["left", "right"])
+@pytest.mark.parametrize(
+    ("f", "exact"),
+    [(math.exp, math.exp(0.5)), (math.sin, -math.cos(0.5)), (math.cosh, math.sinh(0.5)),
+     (lambda x: 2.0**x, math.log(2.0) ** 7 * 2**0.5)],
+    ids=["exp", "sin", "cosh", "2^x"],
+)
+def test_one_sided_seventh_derivatives_used_to_keep_no_digit(f, exact, direction):
+    with pytest.warns(AccuracyWarning):
+        e = derivative(f, 0.5, 7, direction=direction)
+    assert abs(e.value - exact) <= min(e.error, 0.05 * abs(exact))

@@ -74,8 +74,9 @@ def test_reversed_bounds_negate_and_equal_bounds_evaluate_nothing(record):
     assert recorder.calls == 0
 
 
-def test_points_are_deterministic_and_the_first_samples_are_checked_on_both_halves(record):
-    first, second = record(math.exp), record(math.exp)
+def test_points_are_deterministic_and_first_samples_that_are_not_smooth_are_checked_on_both_halves(record):
+    # The kink at the centre leaves the high-degree components of the first samples large.
+    first, second = record(abs), record(abs)
     result = integral(first, -1.0, 1.0)
     integral(second, -1.0, 1.0)
     assert first.points == second.points
@@ -83,6 +84,18 @@ def test_points_are_deterministic_and_the_first_samples_are_checked_on_both_halv
     assert whole == sorted(whole) and whole[10] == 0.0
     assert left == sorted(left) and max(left) < 0.0 and right == sorted(right) and min(right) > 0.0
     assert result.evaluations == 63
+
+
+@pytest.mark.parametrize(
+    "f, a, b, exact",
+    [(math.exp, 0.0, 1.0, math.e - 1.0), (lambda x: 1.0 / (1.0 + x), 0.0, 1.0, math.log(2.0)),
+     (lambda x: 1.0 / (1.0 + x * x), 0.0, math.inf, math.pi / 2.0)],
+    ids=["exp", "1/(1+x)", "1/(1+x^2) on [0, inf)"],
+)
+def test_smooth_first_samples_are_trusted_without_a_bisection(f, a, b, exact):
+    result = integral(f, a, b)
+    assert result.converged and result.evaluations == 21 * (1 + math.isinf(b))
+    assert abs(result.value - exact) <= result.error
 
 
 GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_21.hpp"
@@ -158,6 +171,8 @@ SHORTFALLS = {
     "divergent": (lambda x: 1.0 / x**2, {}, "grow without bound|rounding"),
     "infinite value": (lambda x: math.inf if x > 0.5 else 1.0, {}, "grow without bound"),
     "NaN": (lambda x: math.nan if x > 0.7 else x, {}, "NaN"),
+    # Only the search for the jump samples the band.
+    "NaN just past a jump": (lambda x: math.nan if 0.3 < x < 0.3 + 1e-9 else float(x > 0.3), {}, "NaN"),
 }
 
 
@@ -295,10 +310,36 @@ def test_mass_beyond_the_largest_double_used_to_be_lost_silently():
     assert not result.converged and result.error > 1e-6
 
 
-def test_a_logarithmic_divergence_used_to_be_blamed_on_rounding():
-    with pytest.warns(AccuracyWarning, match="without bound"):
-        result = integral(lambda x: 1.0 / x, 0.0, 1.0)
-    assert not result.converged
+@pytest.mark.parametrize(
+    "f, a, b",
+    [(lambda x: 1.0 / x, 0.0, 1.0), (lambda x: math.log(x) / x, 0.0, 1.0), (lambda x: 1.0 / x, 1.0, math.inf)],
+    ids=["1/x", "log(x)/x", "1/x on [1, inf)"],
+)
+def test_a_logarithmic_divergence_is_named_before_the_doubles_run_out(f, a, b):
+    # It used to be blamed on rounding, then found a thousand halvings down.
+    with pytest.warns(AccuracyWarning, match="integral appears to diverge"):
+        result = integral(f, a, b)
+    assert not result.converged and result.evaluations < 10_000
+
+
+# Jumps between nodes: bisection towards each one used to end with an error below the true one.
+# The kink hides between the bisection point 0.375 and the first node right of it.
+JUMPS = {
+    "a kink just past 3/8": (lambda x: math.exp(-2.0 * abs(x - 0.37516)), 0.0, 1.0,
+                             (2.0 - math.exp(-2.0 * 0.37516) - math.exp(-2.0 * 0.62484)) / 2.0),
+    "floor(e^x) on [0, 3]": (lambda x: float(math.floor(math.exp(x))), 0.0, 3.0, 60.0 - math.lgamma(21.0)),
+    "frac on [0.25, 10]": (frac, 0.25, 10.0, 4.96875),
+    "x sign(x - 0.3)": (lambda x: math.copysign(x, x - 0.3), 0.0, 1.0, 0.41),
+    "a jump of 1e-9 on exp": (lambda x: math.exp(x) + (1e-9 if x > 0.5 else 0.0), 0.0, 1.0, math.e - 1.0 + 0.5e-9),
+}
+
+
+@pytest.mark.parametrize("case", JUMPS.values(), ids=JUMPS.keys())
+def test_jumps_and_kinks_between_nodes_are_found_and_their_error_bounds_the_truth(case):
+    f, a, b, exact = case
+    result = integral(f, a, b)
+    assert result.converged and abs(result.value - exact) <= result.error
+    assert result.error <= 1e-10 * abs(exact)
 
 
 @pytest.mark.parametrize("vectorized", [False, True])

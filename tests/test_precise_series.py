@@ -260,3 +260,16 @@ def test_taylor_of_an_odd_function_used_to_read_before_its_errors(f):
         result = taylor(f, 0.0)
     assert all(math.isfinite(c) for c in result.coefficients)
     assert result.coefficients[1] == pytest.approx(1.0, rel=1e-6)
+
+
+@pytest.mark.parametrize("analytic", [False, True], ids=["real", "analytic"])
+@pytest.mark.parametrize(
+    ("f", "radius"),
+    [(lambda x: np.exp(np.sin(x)), math.inf), (lambda x: np.exp(1 / (x - 2)), 2.0)],
+    ids=["entire-of-infinite-order-used-to-get-2.9", "essential-singularity-used-to-get-inf"],
+)
+def test_radius_of_convergence_of_functions_far_from_a_pole(f, radius, analytic):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        found = taylor(f, 0.0, 20, analytic=analytic).radius
+    assert found == radius or found == pytest.approx(radius, rel=0.1)

@@ -72,6 +72,7 @@ orvane.simpson(math.sin, 0.0, 1.0, step=1)  # error
 # The precise tier as users call it: a function of a float, a NumPy function with
 # vectorized=True, a ctypes function, a lambda; and the mistakes its annotations catch.
 CHECKED_PRECISE = """\
+import cmath
 import ctypes
 import math
 
@@ -103,7 +104,10 @@ integral(lambda x: x**2, 0.0, 1.0)
 limit(lambda t: math.sin(t) / t, 0.0, "right").exists
 taylor(math.exp, 0.0, 5).coefficients[0] + 1.0
 taylor(square, 0.0)(numpy.linspace(0.0, 1.0))
+derivative(cmath.exp, 0.5, 19, analytic=True).value + 1.0
+taylor(numpy.exp, 0.0, 20, vectorized=True, analytic=True).radius + 1.0
 derivative(text, 1.0)  # error
+derivative(cmath.exp, 0.5, analytic=1)  # error
 integral(lambda x: "x", 0.0, 1.0)  # error
 limit(square, 0.0, "up")  # error
 taylor(square, "0")  # error

@@ -8,7 +8,6 @@ import os
 import shutil
 import subprocess
 import sys
-import sysconfig
 
 import pytest
 
@@ -21,10 +20,7 @@ const char *Py_GetVersion(void) { return getenv("ORVANE_FAKE_PYTHON_VERSION"); }
 
 pytestmark = [
     pytest.mark.slow,
-    pytest.mark.skipif(
-        not sysconfig.get_config_var("Py_ENABLE_SHARED") or not shutil.which("cc"),
-        reason="needs an interpreter linked to a shared libpython and a C compiler",
-    ),
+    pytest.mark.skipif(not shutil.which("cc"), reason="needs a C compiler"),
 ]
 
 
@@ -34,21 +30,29 @@ def shim(tmp_path_factory):
     (directory / "version.c").write_text(SHIM)
     library = directory / "version.so"
     subprocess.run(["cc", "-shared", "-fPIC", "-o", library, directory / "version.c"], check=True)
+    # An interpreter that carries libpython inside its executable (as some distributions build it) answers with its own Py_GetVersion before any preload.
+    probe = "import ctypes; f = ctypes.pythonapi.Py_GetVersion; f.restype = ctypes.c_char_p; print(f().decode(), end='')"
+    if run_with_version(library, "probe", probe) != "probe":
+        pytest.skip("this interpreter's Py_GetVersion cannot be replaced by a preloaded library")
     return library
 
 
-def import_with_version(shim, version):
+def run_with_version(shim, version, code):
     # Appended, so that a sanitizer runtime preloaded for the whole suite still comes first.
     preload = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), str(shim)]))
     environment = dict(os.environ, LD_PRELOAD=preload, ORVANE_FAKE_PYTHON_VERSION=version)
+    result = subprocess.run([sys.executable, "-c", code], env=environment, capture_output=True, text=True, check=True)
+    return result.stdout
+
+
+def import_with_version(shim, version):
     module_directory = os.path.dirname(_orvane_core.__file__)
     code = (
         f"import sys; sys.path.insert(0, {module_directory!r})\n"
         "try:\n    import _orvane_core\nexcept ImportError as error:\n    print(error, end='')\n"
         "else:\n    print('imported', _orvane_core.__version__, end='')\n"
     )
-    result = subprocess.run([sys.executable, "-c", code], env=environment, capture_output=True, text=True, check=True)
-    return result.stdout
+    return run_with_version(shim, version, code)
 
 
 @pytest.mark.parametrize("version", ["3.11.4 (main, Jun  6 2023) [GCC 12.2.0]", "3.11", "3.11.0rc1", "3.11+"])

@@ -27,6 +27,7 @@ Number = Any
 
 mp.mp.dps = 60
 N = 10
+LOWEST_NULL_DEGREE = 13
 OUTPUT = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_21.hpp"
 
 
@@ -78,6 +79,25 @@ def odd_null_weights(nodes: list[Number], kronrod_weights: list[Number], gauss_w
     return [x * target / mp.sqrt(2 * sum(y * y for y in v)) for x in v]
 
 
+def orthonormal_null_rules(nodes: list[Number], weights: list[Number], lowest: int) -> list[list[Number]]:
+    """Rules r_k (k = lowest..20) with r_k,i = w_i q_k(x_i), where q_0..q_20 are orthonormal
+    under sum w_i u(x_i) v(x_i), q_k of degree k (Gram-Schmidt on the Legendre polynomials,
+    twice). r_k vanishes on every polynomial of degree below k, and r_k applied to f is f's
+    component along q_k (Berntsen and Espelid, 1991, sequences of null rules)."""
+    basis: list[list[Number]] = []
+    for k in range(len(nodes)):
+        v = [mp.legendre(k, x) for x in nodes]
+        for _ in range(2):
+            for q in basis:
+                projection = sum(w * a * b for w, a, b in zip(weights, v, q))
+                v = [a - projection * b for a, b in zip(v, q)]
+        norm = mp.sqrt(sum(w * a * a for w, a in zip(weights, v)))
+        basis.append([a / norm for a in v])
+    # Odd rules are 0 at the centre; Gram-Schmidt leaves rounding there.
+    return [[w * q_i if abs(q_i) > mp.mpf(10) ** -40 else mp.mpf(0) for w, q_i in zip(weights, basis[k])]
+            for k in range(lowest, len(nodes))]
+
+
 def main() -> None:
     gauss = polynomial_roots(legendre_coefficients(N))
     extension = polynomial_roots(stieltjes_coefficients(N))
@@ -89,6 +109,17 @@ def main() -> None:
     null = odd_null_weights(kronrod, kronrod_weights, gauss_weights)
     for k in range(19):
         assert abs(sum(w * (x**k - (-x) ** k) for w, x in zip(null, kronrod))) < mp.mpf(10) ** -50
+    # In increasing x, the order in which the integrator keeps its samples.
+    increasing = [-x for x in kronrod[:N]] + [mp.mpf(0)] + list(reversed(kronrod[:N]))
+    increasing_weights = kronrod_weights[:N] + [kronrod_weights[N]] + list(reversed(kronrod_weights[:N]))
+    rules = orthonormal_null_rules(increasing, increasing_weights, LOWEST_NULL_DEGREE)
+    for degree, rule in enumerate(rules, LOWEST_NULL_DEGREE):
+        for k in range(degree):
+            assert abs(sum(r * x**k for r, x in zip(rule, increasing))) < mp.mpf(10) ** -45
+    # The interpolant through the 21 samples at x = 1: Lagrange's basis there.
+    end = [mp.fprod((1 - xj) / (xi - xj) for j, xj in enumerate(increasing) if j != i) for i, xi in enumerate(increasing)]
+    for k in range(21):
+        assert abs(sum(e * x**k for e, x in zip(end, increasing)) - 1) < mp.mpf(10) ** -40
     # The nodes interlace: Kronrod's odd positions (counting from 0 at the largest) are Gauss's.
     assert all(abs(kronrod[2 * i + 1] - gauss[i]) < mp.mpf(10) ** -50 for i in range(N))
 
@@ -121,6 +152,19 @@ def main() -> None:
         "// scaled to the norm of the Kronrod-minus-Gauss weights.",
         "inline constexpr double odd_null_weights[10] = {",
         *(f"    {literal(w)}," for w in null),
+        "};",
+        "",
+        f"// Null rules on the 21 nodes in increasing x, of degrees {LOWEST_NULL_DEGREE} to 20: rule j vanishes on",
+        f"// every polynomial of degree below {LOWEST_NULL_DEGREE} + j and gives f's component along the",
+        "// orthonormal polynomial of that degree under the Kronrod weights (on [-1, 1]).",
+        f"inline constexpr double null_rules[{2 * N + 1 - LOWEST_NULL_DEGREE}][{2 * N + 1}] = {{",
+        *("    {" + ", ".join(literal(r) for r in rule) + "}," for rule in rules),
+        "};",
+        "",
+        "// The degree-20 interpolant through the samples at the 21 nodes in increasing x,",
+        "// evaluated at x = 1 (reversed, at x = -1).",
+        "inline constexpr double end_weights[21] = {",
+        *(f"    {literal(e)}," for e in end),
         "};",
         "",
         "}  // namespace orvane::PreciseIntegration::gauss_kronrod_21",

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "errors.hpp"
 #include "numerics/constants.hpp"
 #include "numerics/richardson.hpp"
+#include "series/precise_analytic.hpp"
 
 namespace orvane::PreciseDifferentiation {
 
@@ -77,7 +79,10 @@ struct Stencil {
     int power;        // the error expands in powers h^power, h^(2 power), ...
     std::size_t columns;
     // High central orders start wider: their weights grow like 2^(m^2), and
-    // the rounding of a quotient over steps too small drowns every digit.
+    // the rounding of a quotient over steps too small drowns every digit. So
+    // do one-sided orders above the fourth, whose m = n + 1 offsets crowd
+    // towards x: from x's scale alone, a 7th derivative's first quotient
+    // would already be all rounding.
     double widening;
     std::vector<double> weights;  // center first, then per magnitude: + side, - side
 
@@ -88,7 +93,7 @@ struct Stencil {
           magnitudes(direction == Direction::both ? (n + 1) / 2 : n + 1),
           power(direction == Direction::both ? 2 : 1),
           columns(direction == Direction::both ? central_columns : one_sided_columns),
-          widening(direction == Direction::both ? std::ldexp(1.0, (magnitudes - 1) / 2) : 1.0) {
+          widening(direction == Direction::both || n > 4 ? std::ldexp(1.0, (magnitudes - 1) / 2) : 1.0) {
         std::vector<double> offsets;
         if (center) {
             offsets.push_back(0.0);
@@ -455,6 +460,13 @@ private:
                 }
             }
             const Cell basic = quotient(top, k);
+            if (k == 0 && std::isfinite(basic.value)) {
+                double largest = std::fabs(center_done_ ? center_ : 0.0);
+                for (const double v : level_values_) {
+                    largest = std::max(largest, std::isfinite(v) ? std::fabs(v) : 0.0);
+                }
+                scale_ = std::max(scale_, largest / std::pow(std::ldexp(stencil_.widest(), top), n_));
+            }
             if (std::isnan(basic.value)) {
                 return {Stop::exhausted, step};
             }
@@ -626,7 +638,13 @@ private:
             // as the finest quotient's distance from it.
             estimate.error = std::max(estimate.error, std::fabs(best_.value - last_basic_));
         }
-        if (estimate.error <= options_.rtol * std::fabs(estimate.value)) {
+        // A value within its error of 0, that error below rtol times the
+        // problem's own scale (f's size over the first step's widest offset to
+        // the n-th power): an exact zero (sin' at pi/2), which a tolerance
+        // relative to the value itself could never meet.
+        const bool zero = std::fabs(estimate.value) <= estimate.error && estimate.error <= options_.rtol * scale_ &&
+                          gap == 0.0;
+        if (estimate.error <= options_.rtol * std::fabs(estimate.value) || zero) {
             return estimate;
         }
         if (stop == Stop::budget) {
@@ -656,6 +674,7 @@ private:
     double last_basic_ = nan;
     Best best_;
     Best before_;  // the best of earlier sequences
+    double scale_ = 0.0;  // max |f| at a first step over its widest offset^n, the largest of the sequences
     double resolution_ = 0.0;  // half the spacing of quantised values of f, else 0
     int top_ = 0;              // the current sequence's first step exponent
     std::size_t values_checked_ = 0;  // level values quantum() has looked at
@@ -725,6 +744,29 @@ Estimate derivative(const BatchFunction& f, double x, int n, Direction direction
     }
     const Stencil stencil(n, direction);
     return Sequence(f, x, n, stencil, options).run();
+}
+
+Estimate derivative(const ComplexBatchFunction& f, double x, int n, const Options& options) {
+    check_arguments(x, n, options);
+    if (n == 0) {
+        const std::complex<double> point(x, 0.0);
+        std::complex<double> value;
+        f(&point, &value, 1);
+        const bool finite = std::isfinite(value.real());
+        return {value.real(), finite ? 0.0 : inf, 1, finite ? Shortfall::none : Shortfall::not_a_number};
+    }
+    const PreciseSeries::AnalyticCoefficient c = PreciseSeries::analytic_coefficient(f, x, n, options.max_evaluations);
+    double factorial = 1.0;
+    for (int k = 2; k <= n; ++k) {
+        factorial *= k;
+    }
+    Estimate estimate{factorial * c.value, factorial * c.error, c.evaluations, c.shortfall};
+    if (estimate.shortfall == Shortfall::none && !c.meets(options.rtol)) {
+        // A circle at the rounding level that still misses rtol: rounding; none
+        // there, a singularity at x or too close to it.
+        estimate.shortfall = c.at_rounding ? Shortfall::roundoff : Shortfall::divergence;
+    }
+    return estimate;
 }
 
 }  // namespace orvane::PreciseDifferentiation

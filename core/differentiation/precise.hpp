@@ -67,7 +67,11 @@
 // compared, and a gap between them that does not shrink with the step makes
 // the error at least half of it, with a divergence shortfall. It needs two
 // steps whose gap stands above rounding: a jump at order 3 or more whose
-// central quotients agree exactly within four steps goes unseen. Falling short of rtol is reported as a shortfall:
+// central quotients agree exactly within four steps goes unseen. A value
+// within its error of 0 whose error is below rtol times the problem's own
+// scale (the largest |f| at the first step over its widest offset to the
+// n-th power) is an exact zero and meets rtol.
+// Falling short of rtol is reported as a shortfall:
 // roundoff (the noise floor came first), divergence (nothing settled, or
 // the steps ran out: a jump, a pole, a kink, an infinite derivative),
 // not_a_number (no step gave finite values), budget.
@@ -97,5 +101,14 @@ std::vector<double> finite_difference_weights(const std::vector<double>& points,
 // at x itself, at every order: n = 0 then gives the limit of f from that
 // side, extrapolated like the derivatives.
 Estimate derivative(const BatchFunction& f, double x, int n, Direction direction, const Options& options);
+
+// The n-th derivative of an f that is analytic near x, takes complex
+// arguments and is real on the real line: n! times the Taylor coefficient
+// that Cauchy integrals on circles about x give (series/precise_analytic.hpp
+// has the method, its references and what the error means). Its error is
+// that coefficient's times n!; a value within its error of 0, on a circle
+// whose coefficients reached the rounding level of f's values, is 0 to
+// within rounding and meets any rtol.
+Estimate derivative(const ComplexBatchFunction& f, double x, int n, const Options& options);
 
 }  // namespace orvane::PreciseDifferentiation

@@ -5,12 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <utility>
 
 #include "errors.hpp"
-#include "integration/gauss_kronrod_21.hpp"
+#include "integration/cubature_lattice.hpp"
+#include "integration/cubature_region.hpp"
+#include "integration/gauss_kronrod_15.hpp"
 #include "integration/genz_malik.hpp"
 #include "integration/precise.hpp"
 #include "numerics/constants.hpp"
@@ -23,67 +24,20 @@ using numerics::eps;
 constexpr double infinity = numerics::inf;
 constexpr double not_a_number = numerics::nan;
 
-// Up to this dimension the Gauss-Kronrod product (21^d points a box) is the
-// rule; beyond, its cost outgrows the Genz-Malik pair's.
-constexpr std::size_t largest_product_dimension = 2;
+// Up to this dimension the product of the 15-point Gauss-Kronrod rule is the rule (15^d
+// points a box); beyond, its cost outgrows the Genz-Malik pair's.
+constexpr std::size_t largest_product_dimension = 3;
 
-// Dimensions from here on would need more points per box than an int64 counts.
-constexpr std::size_t largest_rule_dimension = 40;
+// Up to this dimension the Genz-Malik pair (2^d + 2d^2 + 2d + 1 points a box); beyond,
+// shifted lattice rules, whose cost does not grow with d.
+constexpr std::size_t largest_rule_dimension = 10;
+
+// Points evaluated in one batch at most (a step halves fewer boxes beyond).
+constexpr std::size_t largest_batch = std::size_t{1} << 16;
 
 // The error's constants (see the header): below ratio 1 the box counts as
 // resolved and its error is N1 times this multiple of the ratio, at most N1.
 constexpr double resolved_ratio_factor = 4.0;
-
-// The region, mapped from the unit cube.
-class Region {
-public:
-    Region(const std::vector<Limit>& lower, const std::vector<Limit>& upper) : lower_(lower), upper_(upper) {}
-
-    // x from t, coordinate after coordinate (a limit may read the ones
-    // before), and the Jacobian dx/dt; NaN when a limit is NaN there.
-    double map(const double* t, double* x) const {
-        double jacobian = 1.0;
-        for (std::size_t i = 0; i < lower_.size(); ++i) {
-            double lo = limit(lower_[i], x);
-            double hi = limit(upper_[i], x);
-            if (std::isnan(lo) || std::isnan(hi)) {
-                return not_a_number;
-            }
-            if (lo > hi) {
-                std::swap(lo, hi);
-                jacobian = -jacobian;
-            }
-            const double s = t[i];
-            if (std::isfinite(lo) && std::isfinite(hi)) {
-                x[i] = lo + (hi - lo) * s;
-                jacobian *= hi - lo;
-            } else if (std::isfinite(lo)) {
-                x[i] = lo + (1.0 - s) / s;
-                jacobian /= s * s;
-            } else if (std::isfinite(hi)) {
-                x[i] = hi - (1.0 - s) / s;
-                jacobian /= s * s;
-            } else if (lo < hi) {
-                const double centred = 2.0 * s - 1.0;
-                const double gap = (1.0 - centred) * (1.0 + centred);
-                x[i] = centred / gap;
-                jacobian *= 2.0 * (1.0 + centred * centred) / gap / gap;
-            } else {
-                x[i] = lo;  // both the same infinity: an empty range
-                jacobian = 0.0;
-            }
-        }
-        return jacobian;
-    }
-
-private:
-    static double limit(const Limit& limit, const double* preceding) {
-        return limit.function ? limit.function(preceding) : limit.value;
-    }
-
-    const std::vector<Limit>& lower_;
-    const std::vector<Limit>& upper_;
-};
 
 struct Box {
     std::vector<double> centre;  // in the unit cube's coordinates t
@@ -134,46 +88,79 @@ std::vector<double> genz_malik_offsets(std::size_t d) {
     return offsets;
 }
 
-// The product of the 21-point Gauss-Kronrod rule with itself in each of
-// the d axes: its 1-d nodes in increasing order with their Kronrod and
-// Gauss weights (0 off the Gauss nodes).
+// The 15-point Gauss-Kronrod pair on [-1, 1] for the product rule: its nodes in increasing
+// order with their Kronrod and Gauss weights (0 off the Gauss nodes).
 struct ProductAxis {
-    std::array<double, 21> nodes{};
-    std::array<double, 21> kronrod{};
-    std::array<double, 21> gauss{};
+    std::array<double, 15> nodes{};
+    std::array<double, 15> kronrod{};
+    std::array<double, 15> gauss{};
 };
 
 ProductAxis product_axis() {
-    namespace gk = PreciseIntegration::gauss_kronrod_21;
+    namespace gk = PreciseIntegration::gauss_kronrod_15;
     ProductAxis axis;
-    for (std::size_t k = 0; k <= 10; ++k) {
-        const double gauss = k % 2 == 1 ? gk::gauss_weights[k / 2] : 0.0;
+    for (std::size_t k = 0; k <= 7; ++k) {
         axis.nodes[k] = -gk::nodes[k];
-        axis.nodes[20 - k] = gk::nodes[k];
-        axis.kronrod[k] = axis.kronrod[20 - k] = gk::kronrod_weights[k];
-        axis.gauss[k] = axis.gauss[20 - k] = gauss;
+        axis.nodes[14 - k] = gk::nodes[k];
+        axis.kronrod[k] = axis.kronrod[14 - k] = gk::kronrod_weights[k];
+        // The odd positions, counted from the outermost node, are the Gauss nodes.
+        axis.gauss[k] = axis.gauss[14 - k] = k % 2 == 1 ? gk::gauss_weights[k / 2] : 0.0;
     }
     return axis;
 }
 
-std::size_t power_of_21(std::size_t d) {
+std::size_t power(std::size_t base, std::size_t d) {
     std::size_t size = 1;
     for (std::size_t k = 0; k < d; ++k) {
-        size *= 21;
+        size *= base;
     }
     return size;
 }
 
+// The product rule's weights at each of its points (in product_offsets' order): Kronrod's
+// and Gauss's, and for each axis k, Kronrod's in the others times Kronrod minus Gauss in k.
+struct ProductWeights {
+    std::vector<double> kronrod;
+    std::vector<double> gauss;
+    std::vector<double> difference;  // point p, axis k at p * d + k
+};
+
+ProductWeights product_weights(const ProductAxis& axis, std::size_t d) {
+    const std::size_t m = axis.nodes.size();
+    const std::size_t size = power(m, d);
+    ProductWeights weights{std::vector<double>(size, 1.0), std::vector<double>(size, 1.0),
+                           std::vector<double>(size * d)};
+    std::vector<std::size_t> index(d);
+    for (std::size_t p = 0; p < size; ++p) {
+        std::size_t rest = p;
+        for (std::size_t k = d; k-- > 0;) {
+            index[k] = rest % m;
+            rest /= m;
+        }
+        for (std::size_t k = 0; k < d; ++k) {
+            weights.kronrod[p] *= axis.kronrod[index[k]];
+            weights.gauss[p] *= axis.gauss[index[k]];
+        }
+        for (std::size_t k = 0; k < d; ++k) {
+            weights.difference[p * d + k] =
+                weights.kronrod[p] * (1.0 - axis.gauss[index[k]] / axis.kronrod[index[k]]);
+        }
+    }
+    return weights;
+}
+
+std::size_t product_points(std::size_t d) { return power(ProductAxis{}.nodes.size(), d); }
+
 // The product rule's points on [-1, 1]^d, the first axis's node changing slowest.
-std::vector<double> product_offsets(std::size_t d) {
-    const ProductAxis axis = product_axis();
-    const std::size_t size = power_of_21(d);
+std::vector<double> product_offsets(const ProductAxis& axis, std::size_t d) {
+    const std::size_t m = axis.nodes.size();
+    const std::size_t size = power(m, d);
     std::vector<double> offsets(size * d);
     for (std::size_t p = 0; p < size; ++p) {
         std::size_t rest = p;
         for (std::size_t k = d; k-- > 0;) {
-            offsets[p * d + k] = axis.nodes[rest % 21];
-            rest /= 21;
+            offsets[p * d + k] = axis.nodes[rest % m];
+            rest /= m;
         }
     }
     return offsets;
@@ -181,11 +168,12 @@ std::vector<double> product_offsets(std::size_t d) {
 
 class Integrator {
 public:
-    Integrator(const VectorBatchFunction& f, const Region& region, std::size_t d, const Options& options)
+    Integrator(const VectorBatchFunction& f, Region& region, std::size_t d, const Options& options)
         : f_(f), region_(region), d_(d), options_(options), product_(d <= largest_product_dimension),
-          size_(product_ ? power_of_21(d) : genz_malik::points(d)),
-          offsets_(product_ ? product_offsets(d) : genz_malik_offsets(d)), w7_(genz_malik::degree7(d)),
-          w5_(genz_malik::degree5(d)), w3_(genz_malik::degree3(d)), axis_(product_axis()) {}
+          axis_(product_axis()), size_(product_ ? power(axis_.nodes.size(), d) : genz_malik::points(d)),
+          offsets_(product_ ? product_offsets(axis_, d) : genz_malik_offsets(d)),
+          product_weights_(product_ ? product_weights(axis_, d) : ProductWeights{}), w7_(genz_malik::degree7(d)),
+          w5_(genz_malik::degree5(d)), w3_(genz_malik::degree3(d)) {}
 
     Estimate run();
 
@@ -197,6 +185,8 @@ private:
     bool evaluate_staged();
     Box apply_genz_malik(Box box, const double* g) const;
     Box apply_product_rule(Box box, const double* g) const;
+    // The axis along which to halve a box, d when it is too small to halve.
+    std::size_t split_axis(const Box& box) const;
     void add(const Box& box, std::size_t index);
     void remove(const Box& box);
     double tolerance(double value) const {
@@ -204,16 +194,17 @@ private:
     }
 
     const VectorBatchFunction& f_;
-    const Region& region_;
+    Region& region_;
     std::size_t d_;
     Options options_;
-    bool product_;      // the Gauss-Kronrod product, else the Genz-Malik pair
+    bool product_;  // the Gauss-Kronrod product, else the Genz-Malik pair
+    ProductAxis axis_;
     std::size_t size_;  // points per box
     std::vector<double> offsets_;
+    ProductWeights product_weights_;
     genz_malik::Weights w7_;
     genz_malik::Weights w5_;
     genz_malik::Weights w3_;
-    ProductAxis axis_;
 
     std::vector<Box> pool_;  // every box not halved
     std::vector<Entry> heap_;
@@ -349,25 +340,14 @@ Box Integrator::apply_product_rule(Box box, const double* g) const {
     double kronrod = 0.0;
     double gauss = 0.0;
     double absolute = 0.0;
-    std::vector<double> along(d, 0.0);  // Kronrod in every axis but one, Kronrod minus Gauss in it
-    std::vector<std::size_t> index(d, 0);
+    std::array<double, largest_product_dimension> along{};  // Kronrod in every axis but one, Kronrod minus Gauss in it
     for (std::size_t p = 0; p < size_; ++p) {
-        std::size_t rest = p;
-        for (std::size_t k = d; k-- > 0;) {
-            index[k] = rest % 21;
-            rest /= 21;
-        }
-        double wk = 1.0;
-        double wg = 1.0;
-        for (std::size_t k = 0; k < d; ++k) {
-            wk *= axis_.kronrod[index[k]];
-            wg *= axis_.gauss[index[k]];
-        }
+        const double wk = product_weights_.kronrod[p];
         kronrod += wk * g[p];
-        gauss += wg * g[p];
+        gauss += product_weights_.gauss[p] * g[p];
         absolute += wk * std::fabs(g[p]);
         for (std::size_t k = 0; k < d; ++k) {
-            along[k] += wk * (1.0 - axis_.gauss[index[k]] / axis_.kronrod[index[k]]) * g[p];
+            along[k] += product_weights_.difference[p * d + k] * g[p];
         }
     }
     double volume = 1.0;  // of the box over that of [-1, 1]^d
@@ -377,13 +357,7 @@ Box Integrator::apply_product_rule(Box box, const double* g) const {
     const double mean = kronrod / std::ldexp(1.0, static_cast<int>(d));
     double deviation = 0.0;
     for (std::size_t p = 0; p < size_; ++p) {
-        std::size_t rest = p;
-        double wk = 1.0;
-        for (std::size_t k = d; k-- > 0;) {
-            wk *= axis_.kronrod[rest % 21];
-            rest /= 21;
-        }
-        deviation += wk * std::fabs(g[p] - mean);
+        deviation += product_weights_.kronrod[p] * std::fabs(g[p] - mean);
     }
     for (std::size_t k = 0; k < d; ++k) {
         if (std::fabs(along[k]) > std::fabs(along[box.axis])) {
@@ -400,6 +374,22 @@ Box Integrator::apply_product_rule(Box box, const double* g) const {
     }
     box.error = error;
     return box;
+}
+
+std::size_t Integrator::split_axis(const Box& box) const {
+    // Halves whose nodes would not be distinct from their centres, or whose t would
+    // reach the underflow of an infinite range's Jacobian.
+    const auto halvable = [&](std::size_t k) {
+        const double half = 0.5 * box.half[k];
+        return half > 64.0 * eps * std::fabs(box.centre[k]) && half > 1e-150;
+    };
+    if (halvable(box.axis)) {
+        return box.axis;
+    }
+    // A jump across the box keeps its difference large along one axis however thin the
+    // box grows: once that axis is spent, the widest.
+    const auto widest = static_cast<std::size_t>(std::max_element(box.half.begin(), box.half.end()) - box.half.begin());
+    return halvable(widest) ? widest : d_;
 }
 
 void Integrator::add(const Box& box, std::size_t index) {
@@ -422,69 +412,85 @@ void Integrator::remove(const Box& box) {
 }
 
 Estimate Integrator::run() {
-    stage(std::vector<double>(d_, 0.5), std::vector<double>(d_, 0.5));
+    // The first step is the cube's two halves along the first axis: no rule's samples
+    // of the whole alone are trusted, and the rule on the whole would tell no more.
+    std::vector<double> half(d_, 0.5);
+    half[0] = 0.25;
+    std::vector<double> centre(d_, 0.5);
+    for (double middle : {0.25, 0.75}) {
+        centre[0] = middle;
+        stage(centre, half);
+    }
     if (!evaluate_staged()) {
         return {not_a_number, infinity, evaluations_, stop_};
     }
-    Box whole = fresh_.front();
-    whole.error = std::max(whole.error, 50.0 * eps * whole.magnitude);
-    add(whole, 0);
-    bool halved_once = false;
+    for (Box& box : fresh_) {
+        box.error = std::max(box.error, 50.0 * eps * box.magnitude);
+        add(box, pool_.size());
+    }
 
-    while (stop_ == Shortfall::none && (!halved_once || error_sum_ > tolerance(area_))) {
-        if (evaluations_ + 2 * static_cast<std::int64_t>(size_) > options_.max_evaluations) {
-            stop_ = Shortfall::budget;
-            break;
-        }
-        if (heap_.empty()) {
-            break;  // every box is too small to halve: the error is what rounding leaves
-        }
-        std::pop_heap(heap_.begin(), heap_.end());
-        const std::size_t slot = heap_.back().index;
-        heap_.pop_back();
-        const Box parent = pool_[slot];
-        // Halves whose nodes would not be distinct from their centres, or
-        // whose t would reach the underflow of an infinite range's Jacobian.
-        const auto halvable = [&](std::size_t k) {
-            const double half = 0.5 * parent.half[k];
-            return half > 64.0 * eps * std::fabs(parent.centre[k]) && half > 1e-150;
-        };
-        // A jump across the box keeps its difference large along one axis
-        // however thin the box grows: once that axis is spent, the widest.
-        std::size_t axis = parent.axis;
-        if (!halvable(axis)) {
-            axis = static_cast<std::size_t>(std::max_element(parent.half.begin(), parent.half.end()) -
-                                            parent.half.begin());
-            if (!halvable(axis)) {
-                continue;  // it stays in the pool, out of the heap
+    while (stop_ == Shortfall::none && error_sum_ > tolerance(area_)) {
+        // One step halves every box that has to be halved for the sum to meet the tolerance,
+        // the largest errors first, and evaluates all their halves in one batch: a
+        // vectorized f is called once a step.
+        const double goal = tolerance(area_);
+        double rest = error_sum_;
+        std::vector<std::size_t> halved;  // the slots of the boxes halved
+        bool spent = false;
+        while (!heap_.empty() && (halved.empty() || (rest > goal && jacobians_.size() + 2 * size_ <= largest_batch))) {
+            const std::int64_t staged = static_cast<std::int64_t>(jacobians_.size());
+            if (evaluations_ + staged + 2 * static_cast<std::int64_t>(size_) > options_.max_evaluations) {
+                spent = true;
+                break;
             }
+            std::pop_heap(heap_.begin(), heap_.end());
+            const std::size_t slot = heap_.back().index;
+            heap_.pop_back();
+            const Box& parent = pool_[slot];
+            const std::size_t axis = split_axis(parent);
+            if (axis == d_) {
+                continue;  // too small to halve: it stays in the pool, out of the heap
+            }
+            rest -= parent.error;
+            std::vector<double> half = parent.half;
+            half[axis] *= 0.5;
+            std::vector<double> centre = parent.centre;
+            centre[axis] = parent.centre[axis] - half[axis];
+            stage(centre, half);
+            centre[axis] = parent.centre[axis] + half[axis];
+            stage(centre, half);
+            halved.push_back(slot);
         }
-        std::vector<double> half = parent.half;
-        half[axis] *= 0.5;
-        const double c = parent.centre[axis];
-        std::vector<double> centre = parent.centre;
-        centre[axis] = c - half[axis];
-        stage(centre, half);
-        centre[axis] = c + half[axis];
-        stage(centre, half);
+        if (halved.empty()) {
+            if (spent) {
+                stop_ = Shortfall::budget;
+            }
+            break;  // spent, or every box is too small to halve: the error is what rounding leaves
+        }
         if (!evaluate_staged()) {
             break;
         }
-        halved_once = true;
-        remove(parent);
-        Box& left = fresh_[0];
-        Box& right = fresh_[1];
-        // An error that the halves show to have been optimistic scales theirs.
-        const double discrepancy = std::fabs(parent.value - (left.value + right.value));
-        if (parent.error > 0.0 && discrepancy > parent.error) {
-            left.error *= discrepancy / parent.error;
-            right.error *= discrepancy / parent.error;
+        for (std::size_t b = 0; b < halved.size(); ++b) {
+            const std::size_t slot = halved[b];
+            const Box parent = pool_[slot];
+            Box& left = fresh_[2 * b];
+            Box& right = fresh_[2 * b + 1];
+            // An error that the halves show to have been optimistic scales theirs.
+            const double discrepancy = std::fabs(parent.value - (left.value + right.value));
+            if (parent.error > 0.0 && discrepancy > parent.error) {
+                left.error *= discrepancy / parent.error;
+                right.error *= discrepancy / parent.error;
+            }
+            for (Box* box : {&left, &right}) {
+                box->error = std::max(box->error, 50.0 * eps * box->magnitude);
+            }
+            remove(parent);
+            add(left, slot);
+            add(right, pool_.size());
         }
-        for (Box* box : {&left, &right}) {
-            box->error = std::max(box->error, 50.0 * eps * box->magnitude);
+        if (spent) {
+            stop_ = Shortfall::budget;
         }
-        add(left, slot);
-        add(right, pool_.size());
     }
 
     if (stop_ == Shortfall::not_a_number) {
@@ -515,10 +521,10 @@ std::int64_t first_step_evaluations(std::size_t dimension) {
         return PreciseIntegration::evaluations_per_piece;
     }
     if (dimension > largest_rule_dimension) {
-        return std::numeric_limits<std::int64_t>::max();
+        return lattice_first_step_evaluations();
     }
-    return static_cast<std::int64_t>(dimension <= largest_product_dimension ? power_of_21(dimension)
-                                                                            : genz_malik::points(dimension));
+    return 2 * static_cast<std::int64_t>(dimension <= largest_product_dimension ? product_points(dimension)
+                                                                                : genz_malik::points(dimension));
 }
 
 Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower, const std::vector<Limit>& upper,
@@ -544,13 +550,13 @@ Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower,
         throw InvalidArgument("rtol and atol must be non-negative numbers");
     }
     const std::size_t d = lower.size();
+    if (d > lattice_dimensions()) {
+        throw InvalidArgument("cubature integrates in at most " + std::to_string(lattice_dimensions()) +
+                              " dimensions, not " + std::to_string(d));
+    }
     const std::int64_t first = first_step_evaluations(d);
     if (options.max_evaluations < first) {
-        throw InvalidArgument(d > largest_rule_dimension
-                                  ? "the rule needs more points than can be counted in " + std::to_string(d) +
-                                        " dimensions"
-                                  : "max_evaluations is below the first step's " + std::to_string(first) +
-                                        " evaluations");
+        throw InvalidArgument("max_evaluations is below the first step's " + std::to_string(first) + " evaluations");
     }
     for (std::size_t i = 0; i < d; ++i) {
         if (!lower[i].function && !upper[i].function && lower[i].value == upper[i].value) {
@@ -561,8 +567,9 @@ Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower,
         return PreciseIntegration::integral(f, lower.front().value, upper.front().value, {},
                                             {options.rtol, options.atol, options.max_evaluations});
     }
-    const Region region(lower, upper);
-    return Integrator(f, region, d, options).run();
+    const bool subdivision = d <= largest_rule_dimension;
+    Region region(lower, upper, subdivision);
+    return subdivision ? Integrator(f, region, d, options).run() : lattice_cubature(f, region, d, options);
 }
 
 }  // namespace orvane::PreciseCubature

@@ -9,21 +9,28 @@
 
 // Integrals over boxes and regions in d dimensions.
 //
-// d >= 2: globally adaptive subdivision, as in QUADPACK's one-dimensional
-// routines (Piessens et al. 1983) and the paper below: the box with the
-// largest error estimate is halved, until the errors' sum meets the
-// tolerance. The whole box is always halved once before the error may end
-// the work, so that no first samples alone are trusted.
+// 2 <= d <= 10: globally adaptive subdivision, as in QUADPACK's one-dimensional
+// routines (Piessens et al. 1983) and the paper below: boxes are halved, the largest
+// error estimates first, until the errors' sum meets the tolerance. One step halves
+// every box that the sum cannot meet the tolerance without (the fewest largest errors
+// whose removal would leave the rest within it) and evaluates all their points in one
+// batch, so that f, when it takes many points at once, is called once a step. The
+// first step applies the rule to the two halves of the cube along the first axis, never
+// to the whole alone, so that no rule's first samples alone are trusted.
 //
-// d = 2: the product of the 21-point Gauss-Kronrod rule (Kronrod 1965) in
-// each axis, 441 points a box, exact for polynomials of degree 31 in each
-// variable (in three dimensions its 9261 points a box cost more than the
-// Genz-Malik pair's on all but the smoothest integrands); its error is QUADPACK's scaling of the difference from the
-// product of the 10-point Gauss rule, resasc min(1, (200 |K - G| / resasc)^1.5),
-// resasc the rule's integral of |f - mean f|. A box is halved along the axis
-// whose Kronrod-minus-Gauss difference (Kronrod in the other axes) is largest.
+// 11 <= d <= 128: randomly shifted lattice rules (integration/cubature_lattice.hpp).
 //
-// d >= 3: the embedded degree-7/5 pair of fully symmetric rules of
+// d = 2 and 3: the product of the 15-point Gauss-Kronrod rule (Kronrod 1965) in each
+// axis, 225 or 3375 points a box, exact for polynomials of degree 22 in each variable;
+// its error is QUADPACK's scaling of the difference from the product of the 7-point Gauss
+// rule, resasc min(1, (200 |K - G| / resasc)^1.5), resasc the rule's integral of
+// |f - mean f| (pessimistic where f is smooth, so the value is often far better than
+// asked). A box is halved along the axis whose Kronrod-minus-Gauss difference (Kronrod in
+// the other axes) is largest. Its outermost nodes lie within 0.9915 of the half-width,
+// closer to the faces than the Genz-Malik pair's 0.949, so that fewer jumps near a face
+// pass unseen.
+//
+// 3 <= d <= 10: the embedded degree-7/5 pair of fully symmetric rules of
 // A. C. Genz and A. A. Malik (1980), "An adaptive algorithm for numerical
 // integration over an n-dimensional rectangular region", J. Comput. Appl.
 // Math. 6, 295-302 (see genz_malik.hpp), 2^d + 2d^2 + 2d + 1 points a box,
@@ -54,8 +61,10 @@
 // unit cube: x_i = l_i + (u_i - l_i) t_i when both limits are finite there,
 // x_i = l_i + (1 - t_i) / t_i towards +inf (mirrored towards -inf) and
 // x_i = s / (1 - s^2), s = 2 t_i - 1, when both are infinite; f is
-// multiplied by the Jacobian of the map. The rule's nodes lie strictly
-// inside each box, so f is never evaluated on the boundary of the region.
+// multiplied by the Jacobian of the map (integration/cubature_region.hpp,
+// which also smooths square-root edges when limits are functions). The
+// rules' nodes lie strictly inside each box, so f is never evaluated on the
+// boundary of the region.
 //
 // The total converges when its error is at most max(atol, rtol |I|), or
 // within rounding of the integral of |f|. It falls short, returning its

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "errors.hpp"
+#include "integration/gauss_kronrod_21.hpp"
 #include "integration/precise_epsilon_table.hpp"
 #include "integration/precise_oscillation.hpp"
 #include "integration/precise_rule.hpp"
@@ -28,6 +29,10 @@ using namespace detail;
 // before the zeros are believed: mass between the first nodes (not a peak
 // narrower than a hundredth of the piece) is then found.
 constexpr std::size_t explored_depth = 3;
+
+// How many times the differences beside it the steepest difference between
+// neighbouring nodes must be before the gap is searched for a jump.
+constexpr double jump_ratio = 2.0;
 
 // An interval to evaluate: [lo, hi] in the parameter of a piece.
 struct Span {
@@ -60,6 +65,24 @@ bool distrust(Interval& half) {
     return half.distrusted;
 }
 
+// The nodes leave 0.22% of an interval unsampled at each end, where a kink
+// or a jump can hide from the samples of both neighbours (one at 0.375 +
+// 1.6e-4, next to a bisection point, cost 5e-8 of an error claimed as
+// 1e-14). Where f is known at an end, the interpolant of the samples must
+// reach it: what it misses there, over the width of that gap, is added to
+// the error.
+void check_ends(Interval& half) {
+    const double gap = (1.0 - gauss_kronrod_21::nodes[0]) * (0.5 * half.hi - 0.5 * half.lo);
+    double missed = 0.0;
+    if (!std::isnan(half.at_lo)) {
+        missed += std::fabs(half.at_lo - half.reach_lo) * gap;
+    }
+    if (!std::isnan(half.at_hi)) {
+        missed += std::fabs(half.at_hi - half.reach_hi) * gap;
+    }
+    half.error += missed;
+}
+
 // The adaptive walk over all pieces at once.
 class Integrator {
 public:
@@ -77,13 +100,22 @@ private:
     // each staged span, in order, into fresh_.
     void evaluate_staged();
     // Puts an interval in the sums and the heap of its depth, at pool slot `index`.
-    void add(const Interval& interval, std::uint32_t index);
+    void add(const Interval& interval, std::uint32_t index, bool refinable = true);
     void remove(const Interval& interval);
     // The depth whose heap holds the interval with the largest error among
     // those at most `depth` bisections deep.
     std::optional<std::size_t> largest(std::size_t depth) const;
     double tolerance(double value) const {
         return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude_});
+    }
+    // Whether a piece's first samples are strong enough evidence to spare it
+    // the bisection: its components of high degree fall off to below the
+    // tolerance (the 21-point result, exact to degree 31, then sees nothing
+    // the degree-18 interpolant misses), its error meets the tolerance, and
+    // f is not 0 at all its nodes (mass between them).
+    bool smooth_on_first_samples(const Interval& piece) const {
+        const double local = std::max({options_.atol, options_.rtol * std::fabs(piece.value), 100.0 * eps * piece.magnitude});
+        return piece.decaying && piece.largest > 0.0 && piece.tail <= local && piece.error <= local;
     }
 
     // The phases of run().
@@ -94,7 +126,25 @@ private:
     // Whether f has been 0 at every node so far, with intervals left that
     // are shallower than explored_depth.
     bool unexplored() const { return magnitude_ == 0.0 && largest(explored_depth - 1).has_value(); }
-    enum class Bisection { done, skipped, stopped };
+    enum class Bisection { done, isolated, skipped, stopped };
+    // Where the steepest neighbouring nodes of an interval differ by far
+    // more than the nodes beside them, bisects the gap between them with
+    // single samples while the difference across it keeps half its size
+    // (a jump does, a steep but continuous f does not), down to neighbouring
+    // doubles: a jump is then cut out of the interval, with the two sides
+    // evaluated as intervals of their own and the gap between neighbouring
+    // parameters left in the pool with an error of the jump times its width.
+    // Bisection towards a jump halves its error per 42 samples, the search
+    // per sample. Returns whether it isolated one (the sides are then
+    // fresh_[0] and [1]).
+    bool isolate_jump(const Interval& parent, std::uint32_t slot);
+    // f dx/dt at t in a piece, one evaluation; NaN unless finite.
+    double sample(std::size_t piece, double t);
+    // Whether [lo, hi] is wide enough for distinct nodes.
+    static bool wide(double lo, double hi) {
+        const double width = hi - lo;
+        return width > 200.0 * eps * std::max(std::fabs(lo), std::fabs(hi)) && width > 1000.0 * smallest_normal;
+    }
     // Bisects the interval with the largest error among those the walk is
     // refining (`parent` receives it); the halves are then fresh_[0] and [1].
     Bisection bisect_largest(Interval& parent);
@@ -110,7 +160,7 @@ private:
     // intervals there hold as much as over the five before them. An
     // integrable singularity's mass falls by a fixed factor a halving, a
     // logarithmic divergence's (1/x at 0) stays.
-    bool diverges_at_a_point() const;
+    bool diverges_at_a_point(double share = 0.9) const;
     // The mass over the last ten halvings at the far end of an infinite
     // piece refined past x = 1e300, where the next nodes would overflow:
     // a sign of mass beyond the largest double that no sample can show; 0
@@ -132,11 +182,12 @@ private:
     int distrusted_ = 0;  // intervals whose error distrust() set
     bool unresolved_ = false;  // a piece was too narrow for the rule
     std::int64_t bisections_ = 0;
+    std::size_t deepest_ = 0;  // the largest depth of an interval so far
     // When to look next for a tail that oscillates (precise_oscillation.hpp).
     std::int64_t oscillation_check_ = 20'000;
-    // No piece is accepted on its first samples alone: each is bisected once
-    // before the error may end the walk.
-    std::size_t unsplit_ = 0;
+    // The pieces that the first samples alone do not show to be smooth, in
+    // the pool: each is bisected once before the error may end the walk.
+    std::vector<std::uint32_t> unsplit_;
 
     // The extrapolation's state, named as in the book: intervals at most
     // `large_depth` deep are "large"; their errors sum to erlarg.
@@ -216,7 +267,7 @@ void Integrator::evaluate_staged() {
     points_.clear();
 }
 
-void Integrator::add(const Interval& interval, std::uint32_t index) {
+void Integrator::add(const Interval& interval, std::uint32_t index, bool refinable) {
     if (index == pool_.size()) {
         pool_.push_back(interval);
     } else {
@@ -230,6 +281,9 @@ void Integrator::add(const Interval& interval, std::uint32_t index) {
         levels_.resize(interval.depth + 1);
     }
     level_errors_[interval.depth] += interval.error;
+    if (!refinable) {
+        return;
+    }
     auto& level = levels_[interval.depth];
     level.push_back({interval.error, index});
     std::push_heap(level.begin(), level.end());
@@ -264,9 +318,11 @@ bool Integrator::first_pass() {
         evaluate_staged();
     }
     for (const Interval& whole : fresh_) {
+        if (!smooth_on_first_samples(whole)) {
+            unsplit_.push_back(static_cast<std::uint32_t>(pool_.size()));
+        }
         add(whole, static_cast<std::uint32_t>(pool_.size()));
     }
-    unsplit_ = levels_.empty() ? 0 : levels_.front().size();
     measure_narrow(narrow);
     return stop_ == Shortfall::none;
 }
@@ -320,7 +376,7 @@ void Integrator::measure_narrow(const std::vector<std::size_t>& narrow) {
 }
 
 Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
-    std::optional<std::size_t> level = largest(unsplit_ > 0        ? 0
+    std::optional<std::size_t> level = largest(!unsplit_.empty() ? 0
                                                : unexplored()      ? explored_depth - 1
                                                : extrapolation_.active ? extrapolation_.large_depth
                                                                        : levels_.size());
@@ -337,15 +393,37 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         return Bisection::stopped;
     }
     auto& heap = levels_[*level];
-    std::pop_heap(heap.begin(), heap.end());
-    const std::uint32_t slot = heap.back().index;
-    heap.pop_back();
+    std::uint32_t slot = 0;
+    if (unsplit_.empty()) {
+        std::pop_heap(heap.begin(), heap.end());
+        slot = heap.back().index;
+        heap.pop_back();
+    } else {
+        // The pieces the first samples did not settle, in order.
+        slot = unsplit_.back();
+        unsplit_.pop_back();
+        heap.erase(std::find_if(heap.begin(), heap.end(), [slot](const Entry& e) { return e.index == slot; }));
+        std::make_heap(heap.begin(), heap.end());
+    }
     parent = pool_[slot];
+    // Not in the gaps next to the ends, where the walk meets end-point
+    // singularities level after level (a jump there moves inwards in two
+    // bisections), and not again where a search found none.
+    if (!parent.decaying && parent.steepest_ratio >= jump_ratio && parent.steepest > 0 &&
+        parent.steepest + 2 < rule_size) {
+        const std::array<double, rule_size> t = nodes_on(parent.lo, parent.hi);
+        if (!(parent.searched >= t[parent.steepest] && parent.searched <= t[parent.steepest + 1])) {
+            if (isolate_jump(parent, slot)) {
+                return Bisection::isolated;
+            }
+            if (stop_ != Shortfall::none) {
+                return Bisection::stopped;  // f was NaN or infinite there
+            }
+            parent.searched = 0.5 * t[parent.steepest] + 0.5 * t[parent.steepest + 1];
+        }
+    }
     const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
-    const double width = parent.hi - parent.lo;
-    const bool splittable = width > 200.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)) &&
-                            width > 1000.0 * smallest_normal &&
-                            stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
+    const bool splittable = wide(parent.lo, parent.hi) && stage({parent.piece, parent.lo, mid, parent.depth + 1}) &&
                             stage({parent.piece, mid, parent.hi, parent.depth + 1});
     if (!splittable) {
         // Its nodes would no longer be distinct, or would reach an end:
@@ -354,8 +432,7 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         parameters_.clear();
         points_.clear();
         if (parent.depth == 0) {
-            --unsplit_;  // a piece so narrow that its integral is rounding
-            return Bisection::skipped;
+            return Bisection::skipped;  // a piece so narrow that its integral is rounding
         }
         stop_ = Shortfall::roundoff;
         return Bisection::stopped;
@@ -369,11 +446,94 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     left.known_hi = parent.centre;
     right.known_lo = parent.centre;
     right.known_hi = parent.known_hi;
+    left.at_lo = parent.at_lo;
+    left.at_hi = right.at_lo = parent.centre_value;
+    right.at_hi = parent.at_hi;
+    check_ends(left);
+    check_ends(right);
+    (parent.searched <= mid ? left : right).searched = parent.searched;
     distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
                    static_cast<int>(parent.distrusted);
     add(left, slot);
     add(right, static_cast<std::uint32_t>(pool_.size()));
     return Bisection::done;
+}
+
+double Integrator::sample(std::size_t piece, double t) {
+    const double x = pieces_[piece].x(t);
+    double value = nan;
+    f_(&x, &value, 1);
+    ++evaluations_;
+    if (std::isnan(value)) {
+        stop_ = Shortfall::not_a_number;
+    } else if (std::isinf(value)) {
+        stop_ = Shortfall::divergence;
+    }
+    return std::isfinite(value) ? pieces_[piece].integrand(value, t) : nan;
+}
+
+bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
+    const std::array<double, rule_size> t = nodes_on(parent.lo, parent.hi);
+    double lo = t[parent.steepest];
+    double hi = t[parent.steepest + 1];
+    double at_lo = parent.steepest_lo;
+    double at_hi = parent.steepest_hi;
+    const double first = std::fabs(at_hi - at_lo);
+    for (double mid = 0.5 * lo + 0.5 * hi; mid > lo && mid < hi; mid = 0.5 * lo + 0.5 * hi) {
+        if (evaluations_ + 1 + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations) {
+            return false;
+        }
+        const double value = sample(parent.piece, mid);
+        if (std::isnan(value)) {
+            return false;
+        }
+        if (std::fabs(value - at_lo) >= std::fabs(at_hi - value)) {
+            hi = mid;
+            at_hi = value;
+        } else {
+            lo = mid;
+            at_lo = value;
+        }
+        if (std::fabs(at_hi - at_lo) < 0.5 * first) {
+            return false;
+        }
+    }
+    if (!wide(parent.lo, lo) || !wide(hi, parent.hi) || !stage({parent.piece, parent.lo, lo, parent.depth + 1}) ||
+        !stage({parent.piece, hi, parent.hi, parent.depth + 1})) {
+        staged_.clear();
+        parameters_.clear();
+        points_.clear();
+        return false;
+    }
+    evaluate_staged();
+    ++bisections_;
+    remove(parent);
+    Interval& left = fresh_[0];
+    Interval& right = fresh_[1];
+    left.known_lo = parent.known_lo;
+    left.known_hi = std::fabs(at_lo);
+    right.known_lo = std::fabs(at_hi);
+    right.known_hi = parent.known_hi;
+    left.at_lo = parent.at_lo;
+    left.at_hi = at_lo;
+    right.at_lo = at_hi;
+    right.at_hi = parent.at_hi;
+    check_ends(left);
+    check_ends(right);
+    distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
+                   static_cast<int>(parent.distrusted);
+    Interval gap;
+    gap.lo = lo;
+    gap.hi = hi;
+    gap.piece = parent.piece;
+    gap.depth = parent.depth + 1;
+    gap.value = (0.5 * at_lo + 0.5 * at_hi) * (hi - lo);
+    gap.magnitude = std::fabs(gap.value);
+    gap.error = std::fabs(at_hi - at_lo) * (hi - lo);
+    add(left, slot);
+    add(right, static_cast<std::uint32_t>(pool_.size()));
+    add(gap, static_cast<std::uint32_t>(pool_.size()), false);
+    return true;
 }
 
 bool Integrator::rounding_stops(const Interval& parent) {
@@ -424,7 +584,12 @@ bool Integrator::extrapolate() {
         x.error = limit.error;
         x.correction = large_errors;
         x.tolerance = tolerance(limit.value);
-        if (x.error <= x.tolerance) {
+        // A limit beside a sum that is still less accurate than its size is
+        // a guess (finish() would call it divergence): the walk goes on,
+        // unless the limit is far from the sum, which finish() calls
+        // divergence rightly.
+        const double ratio = limit.value / area_;
+        if (x.error <= x.tolerance && (error_sum_ <= std::fabs(area_) || !(ratio >= 0.01 && ratio <= 100.0))) {
             return true;
         }
     }
@@ -445,17 +610,25 @@ Estimate Integrator::run() {
     extrapolation_.table.add(area_);
     extrapolation_.value = area_;
     extrapolation_.tolerance = tolerance(area_);
-    while (unsplit_ > 0 || unexplored() || error_sum_ > tolerance(area_)) {
+    std::reverse(unsplit_.begin(), unsplit_.end());  // taken from the back, left to right
+    while (!unsplit_.empty() || unexplored() || error_sum_ > tolerance(area_)) {
         Interval parent;
+        const bool first_bisection = !unsplit_.empty();
         const Bisection bisection = bisect_largest(parent);
         if (bisection == Bisection::skipped) {
             continue;
         }
+        if (bisection == Bisection::isolated) {
+            if (first_bisection && unsplit_.empty()) {
+                extrapolation_.table.add(area_);
+            }
+            continue;  // the sums jump: neither rounding nor a limit to see
+        }
         if (bisection == Bisection::stopped || stop_ != Shortfall::none) {
             break;
         }
-        if (parent.depth == 0) {
-            if (--unsplit_ == 0) {
+        if (first_bisection) {
+            if (unsplit_.empty()) {
                 extrapolation_.table.add(area_);
             }
             continue;
@@ -465,6 +638,19 @@ Estimate Integrator::run() {
         }
         if (rounding_stops(parent)) {
             break;
+        }
+        // Every ten levels from the 40th to the 100th, a point whose mass has
+        // stopped shrinking ends the walk there rather than a thousand levels
+        // on, where doubles run out; with less to spare than at a rounding
+        // stop, and not deeper, where a slowly convergent integral sheds
+        // little per halving too (1/(x log^2 x) at infinity: a fifth over
+        // five halvings at the 40th, a fiftieth at the 500th).
+        if (parent.depth + 1 > deepest_) {
+            deepest_ = parent.depth + 1;
+            if (deepest_ >= 40 && deepest_ <= 100 && deepest_ % 10 == 0 && diverges_at_a_point(0.98)) {
+                stop_ = Shortfall::divergence;
+                break;
+            }
         }
         if (evaluations_ >= oscillation_check_) {
             oscillation_check_ += 10'000;
@@ -483,7 +669,7 @@ Estimate Integrator::run() {
     return finish();
 }
 
-bool Integrator::diverges_at_a_point() const {
+bool Integrator::diverges_at_a_point(double share) const {
     std::vector<double> mass;
     std::vector<int> count;
     for (const Interval& interval : pool_) {
@@ -506,7 +692,7 @@ bool Integrator::diverges_at_a_point() const {
         }
         (d + 6 >= mass.size() ? recent : before) += mass[d];
     }
-    return before > 0.0 && recent >= 0.9 * before;
+    return before > 0.0 && recent >= share * before;
 }
 
 double Integrator::mass_beyond_the_doubles() const {

@@ -17,9 +17,24 @@
 //
 // The range is cut at the breakpoints into pieces (an infinite piece keeps
 // the unit next to its finite end as a finite piece; both ends infinite cut
-// at -1 and 1), each piece is evaluated whole and then bisected once, since
-// no first samples alone are trusted; from then on the interval with the
-// largest error estimate is bisected, wherever it lies. A half whose samples
+// at -1 and 1), each piece is evaluated whole and then bisected once unless
+// its first samples alone show it smooth: its components of degree 13 to 20
+// along polynomials orthonormal on the nodes (a sequence of null rules,
+// J. Berntsen and T. O. Espelid, 1991, "Error estimation in automatic
+// quadrature routines", ACM TOMS 17) fall off pair by pair to below the
+// tolerance, as the Legendre coefficients of a resolved f do (the evidence of
+// P. Gonnet, 2010, "Increasing the reliability of adaptive quadrature using
+// explicit interpolants", ACM TOMS 37), and its error meets the tolerance.
+// From then on the interval with the largest error estimate is bisected,
+// wherever it lies. Where two neighbouring nodes differ by at least twice as
+// much as the nodes beside them, the gap between them is first bisected with
+// single samples while the difference across it keeps half its size, down
+// to neighbouring doubles: a jump is then cut out, its two sides evaluated as
+// intervals of their own, and the gap kept with an error of the jump times
+// its width (a steep but continuous f loses the difference within a few
+// samples and is bisected as before; no search repeats where one failed, or
+// runs in the gaps next to an interval's ends, where end-point singularities
+// look steep at every level). A half whose samples
 // are all far below the value its parent found at its centre keeps an error
 // of that value's size until it is explored (a peak at a bisection point is
 // straddled by the nodes of both halves). While f has been 0 at every node,
@@ -36,8 +51,20 @@
 // its error falls like |K - G|^1.6, which the squared, scaled difference
 // still exceeds for every |K - G| above 3e-12 resasc. On the published test
 // set of bench/precise_integral_problems.py it bounded the true error on 56
-// of 57 problems while sparing the book's estimate a level of refinement. The
-// extrapolated error is the spread of the last three extrapolated values.
+// of 57 problems while sparing the book's estimate a level of refinement.
+// Where the components of degree 13 to 20 fall off pair by pair, the error
+// is at most what their decay predicts: ten times the size of the last pair
+// times the slowest rate seen to the fourth power (the rule misses
+// components from degree 32 on, six pairs up; Berntsen and Espelid
+// extrapolate null rules alike). The extrapolated error is the spread of
+// the newest extrapolated value from the three before it, or from as many
+// as there are, counted three times over (4 sums give 2 values; the book
+// waits for 6 sums); a limit is not taken while the sum is still less
+// accurate than its size, unless it lies so far from the sum that the
+// integral diverges. The nodes leave 0.22% of an interval unsampled at each
+// end; where f is known at an end (its parent's centre, a jump's side), what
+// the interpolant of its samples misses there, times that width, is added to
+// its error (a kink in that gap fooled both halves).
 // |K - G| depends on the sums f(c + u) + f(c - u) alone, and samples
 // antisymmetric about the centre c (floor, frac) make it exactly 0; the odd
 // null rule, which vanishes on polynomials of degree 18 and less, reads the
@@ -55,8 +82,9 @@
 // that become too small to hold distinct nodes before the error settles, or
 // halves that keep agreeing with their parents at an error already small
 // (roundoff), on integrals that diverge or values that are infinite
-// (divergence; a roundoff stop at a point whose mass stays the same over the
-// last halvings, as 1/x at 0, is divergence too), when max_evaluations is
+// (divergence; a point whose mass stays the same over the last halvings, as
+// 1/x at 0, is divergence too, looked for every ten halvings from the 40th
+// to the 100th and at a roundoff stop), when max_evaluations is
 // spent (budget), and on a NaN from f, which stops the work at once. A piece
 // too narrow for distinct nodes (1 on [1e15, 1e15 + 1]) gets one sample at
 // its midpoint with an error of its whole value, and an infinite piece

@@ -30,15 +30,22 @@ EpsilonTable::Limit EpsilonTable::add(double sum) {
     // The spread of the last limits, not the table's own differences: it
     // is what tells a settled limit from a lucky one.
     double error = inf;
+    if (limits_ > 0) {
+        // Fewer than three earlier limits count as many times as three would.
+        double spread = 0.0;
+        for (std::size_t i = 0; i < limits_; ++i) {
+            spread += std::fabs(value - last_[i]);
+        }
+        error = spread * 3.0 / static_cast<double>(limits_);
+    }
     if (limits_ == 3) {
-        error = std::fabs(value - last_[0]) + std::fabs(value - last_[1]) + std::fabs(value - last_[2]);
         last_[0] = last_[1];
         last_[1] = last_[2];
         last_[2] = value;
     } else {
         last_[limits_++] = value;
     }
-    return {value, std::max(error, 5.0 * eps * std::fabs(value))};
+    return {value, std::max(error, 50.0 * eps * std::fabs(value))};
 }
 
 double EpsilonTable::newest_limit() const {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 // The pieces of the range and the 21-point Gauss-Kronrod rule applied on an
@@ -45,6 +46,26 @@ struct Interval {
     double centre = 0.0;     // |f dx/dt| at its centre node
     double known_lo = 0.0;   // |f dx/dt| at its ends where an ancestor's centre was (else 0)
     double known_hi = 0.0;
+    double centre_value = 0.0;  // f dx/dt at its centre node
+    // The interpolant of its samples at its ends, and f dx/dt there where an
+    // ancestor's centre or a jump's side was sampled (else NaN).
+    double reach_lo = 0.0;
+    double reach_hi = 0.0;
+    double at_lo = std::numeric_limits<double>::quiet_NaN();
+    double at_hi = std::numeric_limits<double>::quiet_NaN();
+    // The sizes of f's components of degrees 13 to 20 fall off, pair by pair, to
+    // rounding or below the rule's own error: see smooth_on_first_samples.
+    bool decaying = false;
+    double tail = 0.0;  // the size, as an integral over the interval, of the degree 19-20 components
+    double decay_error = 0.0;  // the error their decay predicts (infinite unless decaying)
+    // The neighbouring nodes with the largest difference of f dx/dt, the values
+    // there, and how many times that difference is the larger of the
+    // differences beside it (large: a jump between them).
+    std::size_t steepest = 0;
+    double steepest_lo = 0.0;
+    double steepest_hi = 0.0;
+    double steepest_ratio = 0.0;
+    double searched = -1.0;  // where in t a search for a jump in it or an ancestor found none (else -1)
     bool distrusted = false;  // its error is the one its parent's centre value suggests
     std::size_t piece = 0;
     std::size_t depth = 0;  // bisections since the piece

@@ -8,6 +8,7 @@
 
 #include "errors.hpp"
 #include "numerics/constants.hpp"
+#include "series/precise_analytic.hpp"
 #include "series/precise_stages.hpp"
 
 namespace orvane::PreciseSeries {
@@ -224,6 +225,11 @@ Taylor taylor(const BatchFunction& f, double a, int n, const Options& options) {
     result.coefficients = std::move(best.values);
     result.errors = std::move(best.errors);
     return result;
+}
+
+Taylor taylor(const ComplexBatchFunction& f, double a, int n, const Options& options) {
+    check_arguments(a, n, options);
+    return analytic_taylor(f, a, n, options);
 }
 
 }  // namespace orvane::PreciseSeries

@@ -91,6 +91,10 @@ struct Taylor {
 // rounding level of f's values there) unless shortfall says why not.
 Taylor taylor(const BatchFunction& f, double a, int n, const Options& options);
 
+// The same for an f that is analytic near a and takes complex arguments,
+// from its values on circles about a (precise_analytic.hpp).
+Taylor taylor(const ComplexBatchFunction& f, double a, int n, const Options& options);
+
 inline constexpr int max_terms = 128;
 
 }  // namespace orvane::PreciseSeries

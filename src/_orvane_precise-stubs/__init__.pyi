@@ -66,6 +66,7 @@ def derivative(
     rtol: float,
     max_evaluations: int,
     vectorized: bool,
+    analytic: bool,
 ) -> Estimate: ...
 def integral(
     f: _Function,
@@ -101,6 +102,7 @@ def taylor(
     rtol: float,
     max_evaluations: int,
     vectorized: bool,
+    analytic: bool,
 ) -> Taylor: ...
 def nsum(
     f: _Function,

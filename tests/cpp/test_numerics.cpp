@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "errors.hpp"
 #include "numerics/aaa.hpp"
 #include "numerics/chebyshev.hpp"
 #include "numerics/compensated_sum.hpp"
 #include "numerics/constants.hpp"
+#include "numerics/fft.hpp"
 #include "numerics/least_squares.hpp"
 #include "numerics/levin.hpp"
 #include "numerics/linear_algebra.hpp"
@@ -326,3 +328,29 @@ TEST(Aaa, FewSamplesAndTheTolerance) {
 }
 
 }  // namespace
+
+// The transform against the direct sum, for sizes from 1 to 64 and a signal with no symmetry.
+TEST(Fft, AgreesWithTheDirectSum) {
+    for (std::size_t size = 1; size <= 64; size *= 2) {
+        std::vector<std::complex<double>> values(size);
+        for (std::size_t j = 0; j < size; ++j) {
+            values[j] = {std::cos(1.0 + 3.0 * static_cast<double>(j)), 1.0 / (1.0 + static_cast<double>(j))};
+        }
+        std::vector<std::complex<double>> direct(size);
+        for (std::size_t k = 0; k < size; ++k) {
+            for (std::size_t j = 0; j < size; ++j) {
+                const double angle = -2.0 * orvane::numerics::pi * static_cast<double>(j * k % size) / static_cast<double>(size);
+                direct[k] += values[j] * std::complex<double>(std::cos(angle), std::sin(angle));
+            }
+        }
+        orvane::numerics::fft(values);
+        for (std::size_t k = 0; k < size; ++k) {
+            EXPECT_LT(std::abs(values[k] - direct[k]), 1e-13 * static_cast<double>(size)) << "size " << size << " k " << k;
+        }
+    }
+}
+
+TEST(Fft, RefusesASizeThatIsNoPowerOfTwo) {
+    std::vector<std::complex<double>> values(12);
+    EXPECT_THROW(orvane::numerics::fft(values), orvane::InvalidArgument);
+}

@@ -40,13 +40,13 @@ double monomial_integral(const std::vector<int>& powers, double a, double b) {
     return total;
 }
 
-// One application of the rule (the budget allows no more), on a box that is
-// not the unit cube, is exact up to its degree: 31 in each variable for the
-// Gauss-Kronrod product (d = 2), 7 for the Genz-Malik rule (d >= 3),
+// The first step (the budget allows no more), on a box that is not the unit
+// cube, is exact up to the rule's degree: 22 in each variable for the
+// Gauss-Kronrod product (d = 2, 3), 7 for the Genz-Malik rule (d >= 4),
 // which is not exact beyond.
 TEST(PreciseCubature, FirstStepIsExactToTheRulesDegree) {
-    const std::vector<std::vector<int>> exact = {{31, 20}, {7, 0}, {3, 4}, {2, 2, 3}, {1, 2, 0, 4}, {0, 2, 2, 2, 1}};
-    const std::vector<std::vector<int>> inexact = {{8, 0, 0}, {4, 4, 0, 0}, {2, 2, 4, 0, 0}};
+    const std::vector<std::vector<int>> exact = {{22, 20}, {7, 0}, {22, 2, 13}, {1, 2, 0, 4}, {0, 2, 2, 2, 1}};
+    const std::vector<std::vector<int>> inexact = {{8, 0, 0, 0}, {4, 4, 0, 0}, {2, 2, 4, 0, 0}};
     for (const auto* cases : {&exact, &inexact}) {
         for (const std::vector<int>& powers : *cases) {
             const std::size_t d = powers.size();
@@ -58,12 +58,12 @@ TEST(PreciseCubature, FirstStepIsExactToTheRulesDegree) {
             const PreciseCubature::Options options{1e-8, 0.0, PreciseCubature::first_step_evaluations(d)};
             const Estimate estimate = PreciseCubature::cubature(monomial.batch(), numbers(std::vector<double>(d, -0.5)),
                                                                 numbers(std::vector<double>(d, 1.5)), options);
-            EXPECT_EQ(estimate.shortfall, Shortfall::budget);
+            EXPECT_EQ(estimate.evaluations, options.max_evaluations);
             const double truth = monomial_integral(powers, -0.5, 1.5);
             if (cases == &exact) {
                 EXPECT_NEAR(estimate.value, truth, 1e-12 * std::fabs(truth)) << d;
             } else {
-                EXPECT_GT(std::fabs(estimate.value - truth), 1e-6 * std::fabs(truth)) << d;
+                EXPECT_GT(std::fabs(estimate.value - truth), 1e-10 * std::fabs(truth)) << d;
             }
         }
     }

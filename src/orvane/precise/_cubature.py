@@ -48,31 +48,48 @@ def cubature(
     dimension. The region is mapped onto the unit cube (linearly between finite limits,
     by x = a + (1 - t)/t towards an infinity, and x = s/(1 - s^2) on the whole line), and
     f is multiplied by the map's Jacobian; f is never evaluated on the region's boundary.
+    When a limit is a callable and d <= 10, finite ranges are first mapped by t -> 3t^2 -
+    2t^3 (Korobov's polynomial transformation), so that a width that shrinks like a square
+    root at an end, as a disk's does, leaves the integrand smooth.
 
-    Method. Globally adaptive subdivision: the box with the largest error estimate is
-    halved, until the sum of the errors meets the tolerance; the whole region is always
-    halved at least once. The rule on each box depends on d:
+    Method. Up to d = 10, globally adaptive subdivision: boxes are halved, the largest
+    error estimates first, until the sum of the errors meets the tolerance; the first
+    step applies the rule to the region's two halves along the first axis, never to the
+    whole alone. The rule on each box depends on d:
 
     - d = 1: :func:`integral` (adaptive Gauss-Kronrod with extrapolation).
-    - d = 2: the product of the 21-point Gauss-Kronrod rule in each axis (441 points a
-      box), halved along the axis where the Kronrod and Gauss results differ most.
-    - d >= 3: the embedded pair of fully symmetric rules of degrees 7 and 5 of Genz and
-      Malik (1980), "An adaptive algorithm for numerical integration over an n-dimensional
-      rectangular region", 2^d + 2d^2 + 2d + 1 points a box, halved along the axis where
-      f's fourth difference is largest. Its cost per box doubles with each dimension, so
-      it suits d up to about 10; ``max_evaluations`` below one box's points raises
-      ValueError.
+    - d = 2 and 3: the product of the 15-point Gauss-Kronrod rule in each axis (225 or
+      3375 points a box), halved along the axis where the Kronrod and Gauss results differ
+      most.
+    - 4 <= d <= 10: the embedded pair of fully symmetric rules of degrees 7 and 5 of Genz
+      and Malik (1980), "An adaptive algorithm for numerical integration over an
+      n-dimensional rectangular region", 2^d + 2d^2 + 2d + 1 points a box, halved along the
+      axis where f's fourth difference is largest.
+    - 11 <= d <= 128: no subdivision (a box's points double with each dimension) but
+      randomly shifted rank-1 lattice rules: 16 independent uniform shifts of a lattice of
+      n points (n prime, from 127 up, about doubling until the error meets the tolerance),
+      folded by the baker's transform so that f need not be periodic (Hickernell 2002),
+      with generating vectors built component by component by the fast algorithm of
+      Nuyens and Cools (2006), "Fast algorithms for component-by-component construction of
+      rank-1 lattice rules in shift-invariant reproducing kernel Hilbert spaces". The
+      shifts come from a fixed seed, so a call is repeatable. More than 128 dimensions
+      raise ValueError.
+
+    Each step halves at once every box whose error keeps the sum above the tolerance and
+    evaluates all their points in one batch, so a vectorized f is called once a step.
 
     ``error`` estimates the absolute error of ``value``: the sum of the boxes' errors. For
     the Gauss-Kronrod product, a box's error is the difference from the product of the
-    10-point Gauss rule, scaled as in QUADPACK (pessimistic on smooth integrands). For the
+    7-point Gauss rule, scaled as in QUADPACK (pessimistic on smooth integrands). For the
     Genz-Malik pair it follows the safeguards of Berntsen, Espelid and Genz (1991), "An
     adaptive algorithm for the approximate calculation of multiple integrals": differences
     of the rules of degrees 7, 5, 3 and 1 on the same points tell a resolved box (the
     difference of the degree-7 and degree-5 results, scaled down by how fast the
     differences fall) from an unresolved one (the largest difference); a box whose halves
-    disagree with it by more than its error had claimed passes the factor on to them. It
-    is a realistic estimate, not a guaranteed bound. ``converged`` is true when ``error`` is at most ``max(atol,
+    disagree with it by more than its error had claimed passes the factor on to them. For
+    the lattice rules it is three standard errors of the mean of the 16 shifted estimates
+    (exceeded by chance with probability about 1%). It is a realistic estimate, not a
+    guaranteed bound. ``converged`` is true when ``error`` is at most ``max(atol,
     rtol * |value|)``, or at the level of rounding in the integral of ``|f|``; otherwise an
     :class:`AccuracyWarning` says why: ``max_evaluations`` was spent, boxes became too
     small to hold distinct points, f returned an infinity, or f or a limit returned NaN
@@ -80,7 +97,9 @@ def cubature(
 
     No rule that samples f can see a feature narrower than the gaps between its points:
     a jump across the region that is not parallel to a face is the usual way to get a
-    wrong value reported as converged. Limits that follow the jump (callables) make it a
+    wrong value reported as converged; from d = 4 on, the Genz-Malik points leave the
+    outer 5% of each box's half-width unseen, so that even a jump parallel to a face can
+    hide there. Limits that follow the jump (callables) make it a
     face of the region, where the rules are at their best.
 
     Raises ValueError before any evaluation when lower and upper differ in length or are

@@ -39,10 +39,15 @@ def integral(
     sampled at the 21 Gauss-Kronrod nodes strictly inside it, so f is never evaluated at
     a, b, a breakpoint or an infinite point, and integrable singularities there (log x,
     1/sqrt(x) at 0) need no guard. The first step evaluates each piece whole, left to
-    right; then each piece is bisected once (no first samples alone are trusted), and
+    right; a piece is then bisected once unless its first samples show it smooth (the
+    components of degree 13 to 20 of its samples fall off geometrically to below the
+    tolerance, its error meets the tolerance, and f is not 0 at all its nodes), and
     from then on the interval with the largest error estimate is bisected (while f has been
     0 at every node, each piece is first bisected down to eighths). A bisection
     evaluates the 21 nodes of the left half, then of the right half, in increasing t.
+    Where two neighbouring nodes differ far more than the nodes beside them, the gap is
+    first searched for a jump with single samples; a jump found is cut out down to
+    neighbouring doubles, and its two sides are evaluated as intervals of their own.
     When the error concentrates at a point, the sums of successive levels of refinement
     are extrapolated to their limit with Wynn's epsilon algorithm. The same call
     evaluates the same points in the same order.
@@ -50,8 +55,9 @@ def integral(
     ``error`` estimates the absolute error of ``value``. On each interval it is the
     difference between the 21- and 10-point results (or a tenth of an odd null rule's, which
     staircases symmetric about the centre cannot fool, where larger), scaled up as in QUADPACK (a bound
-    in practice, and a pessimistic one on smooth integrands); after extrapolation it is the
-    spread of the last extrapolated values. ``converged`` is true when ``error`` is at
+    in practice, and a pessimistic one on smooth integrands), or less where the high-degree
+    components of the samples fall off fast enough to predict it; after extrapolation it is
+    the spread of the last extrapolated values. ``converged`` is true when ``error`` is at
     most ``max(atol, rtol * |value|)``, or at the level of rounding in the integral of
     ``|f|`` (so that cancellation cannot make a tolerance unreachable). Otherwise an
     :class:`AccuracyWarning` says why: ``max_evaluations`` was spent, rounding limits the

@@ -95,12 +95,19 @@ _SHORTFALLS = {
 }
 
 
+# Where a routine can say more than the shared text.
+_ROUTINE_SHORTFALLS = {
+    ("integral", "divergence"): "the integral appears to diverge: the values grow without bound or do not settle",
+}
+
+
 def warn_shortfall(routine: str, shortfall: str, error: float, *, stacklevel: int = 4) -> None:
     """Issue the AccuracyWarning for ``shortfall`` at the line that called ``routine``: by
     default ``routine`` called a helper that called this; ``stacklevel=3`` when it calls
     this itself."""
+    reason = _ROUTINE_SHORTFALLS.get((routine, shortfall), _SHORTFALLS[shortfall])
     warnings.warn(
-        f"{routine}: {_SHORTFALLS[shortfall]} (estimated error {error!r})",
+        f"{routine}: {reason} (estimated error {error!r})",
         AccuracyWarning,
         stacklevel=stacklevel,
     )

@@ -10,7 +10,7 @@ import numpy.typing as npt
 import _orvane_precise
 
 from . import _arguments as arg
-from ._functions import Function
+from ._functions import AnalyticFunction, Function
 from ._results import result_type, warn_shortfall
 
 
@@ -52,13 +52,14 @@ class TaylorEstimate:
 
 
 def taylor(
-    f: Function,
+    f: Function | AnalyticFunction,
     a: float,
     n: int = 10,
     *,
     rtol: float = 1e-6,
     max_evaluations: int = 10_000,
     vectorized: bool = False,
+    analytic: bool = False,
 ) -> TaylorEstimate:
     """The first n Taylor coefficients of f about a, with their errors and the radius of convergence.
 
@@ -74,6 +75,15 @@ def taylor(
     :class:`AccuracyWarning` said why not. ``radius`` comes from the coefficients' ratios.
 
     With ``vectorized=True`` f gets the points of each interval as one NumPy array.
+
+    ``analytic=True`` is for an f that accepts complex arguments, is analytic near a and real
+    on the real line: the coefficients then come from Cauchy integrals on circles about a, by
+    FFT (Lyness and Moler, 1967; Fornberg, 1981), each coefficient from the circle whose
+    radius gives it the least estimated error (Bornemann, 2011); radii are searched for a few
+    orders from the highest down. ``errors[k]`` is twice the top Fourier coefficients' size (or
+    twice f's rounding) over r^k. f is called with a Python complex, or with a complex128 array
+    when vectorized; one that raises TypeError there (``math.exp``) gets a TypeError saying that
+    ``analytic=True`` needs complex arguments, and a compiled ctypes function is refused.
     """
     center = arg.real("a", a)
     raw = _orvane_precise.taylor(
@@ -83,6 +93,7 @@ def taylor(
         arg.tolerance("rtol", rtol),
         arg.budget("max_evaluations", max_evaluations),
         arg.flag("vectorized", vectorized),
+        arg.flag("analytic", analytic),
     )
     if raw.shortfall is not None:
         warn_shortfall("taylor", raw.shortfall, max(raw.errors), stacklevel=3)
