@@ -203,7 +203,9 @@ public:
                 break;
             }
         }
-        if (stop == Stop::floor) {
+        // Only where a confident answer is at stake: finer levels of a noisy walk
+        // would measure their noise.
+        if (stop == Stop::floor && best_.error <= options_.rtol * std::fabs(best_.value)) {
             complete_one_sided_levels();
         }
         return result(stop);
