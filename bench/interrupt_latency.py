@@ -4,8 +4,8 @@
 
 Each row runs tests/interrupt_child.py in a child process: calls, repeated (the precise
 integral over a thousand pieces, the fixed trapezoidal rule with 2**31 - 1 panels, or a
-routine of several variables at 20 variables, 8 for cubature) with f of one kind, each call of f taking about the milliseconds shown; SIGINT is sent after 0.3 s
-and the child reports when the KeyboardInterrupt reached it. The baseline is the same f
+routine of several variables at 20 variables, 8 for cubature) with f of one kind, each call
+of f taking about the milliseconds shown; SIGINT is sent after 0.3 s and the child reports when the KeyboardInterrupt reached it. The baseline is the same f
 called in a Python ``for`` loop, which the interpreter itself interrupts between two calls
 (an f of the ``python`` kind is builtins only, so neither can stop it inside a call). Shown:
 the median latency of the repeats and its ratio to the baseline's. The goal is 0.1 s.
@@ -33,7 +33,11 @@ CASES = [
     ("compiled", "fixed"),
     ("cfunctype", "precise"),
     ("cfunctype", "fixed"),
-    *((kind, routine) for routine in ("gradient", "hessian", "cubature") for kind in ("python", "vectorized", "compiled", "cfunctype")),
+    *(
+        (kind, routine)
+        for routine in ("gradient", "hessian", "cubature")
+        for kind in ("python", "vectorized", "compiled", "cfunctype")
+    ),
     ("python", "jacobian"),
     ("vectorized", "jacobian"),
 ]

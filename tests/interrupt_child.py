@@ -213,7 +213,8 @@ def main() -> None:
         # interpreter's own latency.
         if kind == "cfunctype" and routine == "points_loop":
             f = pointer_function(seconds)
-        arguments = (x.size, x.ctypes.data_as(ctypes.POINTER(ctypes.c_double))) if kind in ("cfunctype", "compiled") and routine == "points_loop" else (x,)
+        takes_pointer = kind in ("cfunctype", "compiled") and routine == "points_loop"
+        arguments = (x.size, x.ctypes.data_as(ctypes.POINTER(ctypes.c_double))) if takes_pointer else (x,)
 
         def work():
             for _ in range(10**6):

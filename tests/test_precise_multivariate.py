@@ -128,7 +128,9 @@ def test_a_compiled_function_of_n_and_a_pointer_is_called_through_it():
     assert compiled._objects == objects
 
 
-@pytest.mark.parametrize("routine", [gradient, hessian, lambda f, x: cubature(f, [0.0] * 3, [1.0] * 3)], ids=["gradient", "hessian", "cubature"])
+@pytest.mark.parametrize(
+    "routine", [gradient, hessian, lambda f, x: cubature(f, [0.0] * 3, [1.0] * 3)], ids=["gradient", "hessian", "cubature"]
+)
 def test_a_ctypes_callback_of_several_variables_used_to_print_its_exception_and_go_on(routine):
     # Called through its pointer, the callback's exception was printed by ctypes and its
     # return value left unset, for the routine to use.

@@ -121,7 +121,9 @@ class PointsExpression:
 
     def __init__(self, rng: np.random.Generator, values: int | None) -> None:
         self.stacked = values is not None
-        self.parts = [(str(rng.choice(list(REDUCTIONS))), Expression(rng, int(rng.integers(1, 4)))) for _ in range(values or 1)]
+        self.parts = [
+            (str(rng.choice(list(REDUCTIONS))), Expression(rng, int(rng.integers(1, 4)))) for _ in range(values or 1)
+        ]
 
     def __call__(self, x: Any) -> Any:
         # A constant expression still has one value per point.
@@ -139,7 +141,8 @@ def points_function(rng: np.random.Generator, values: int | None) -> tuple[Calla
     kind = rng.integers(0, 4)
     if kind == 0 and values is None:
         # A ctypes callback: its exceptions and results must reach the routine as Python's would.
-        return POINTS_TO_DOUBLE(lambda n, p: expression(np.array([p[i] for i in range(n)]))), False, f"callback {expression!r}"
+        callback = POINTS_TO_DOUBLE(lambda n, p: expression(np.array([p[i] for i in range(n)])))
+        return callback, False, f"callback {expression!r}"
     return expression, kind == 1, f"{expression!r}{' vectorized' if kind == 1 else ''}"
 
 
@@ -188,7 +191,8 @@ def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any]
         kwargs = dict(direction=direction, rtol=rtol, max_evaluations=budget, vectorized=vectorized)
     elif routine == "derivative_at_points":
         name = "derivative"
-        shape = tuple(int(size) for size in rng.integers(0 if rng.integers(0, 10) == 0 else 1, 4, size=rng.integers(1, 3)))
+        smallest = 0 if rng.integers(0, 10) == 0 else 1  # now and then an empty array
+        shape = tuple(int(size) for size in rng.integers(smallest, 4, size=rng.integers(1, 3)))
         x = np.array(point(rng, int(np.prod(shape)))).reshape(shape)
         args = (f, x, int(rng.integers(0, 6)))
         kwargs = dict(direction=direction, rtol=rtol, max_evaluations=budget * max(x.size, 1), vectorized=vectorized)

@@ -151,7 +151,8 @@ std::int64_t sample_farther(const BatchFunction& f, double x, int side, double h
         evaluations += static_cast<std::int64_t>(points.size());
         const auto defined = std::find_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); });
         near_first.insert(near_first.end(), values.begin(), defined);
-        if (defined != values.end() || std::all_of(values.begin(), values.end(), [run](double v) { return v == run; })) {
+        const bool all_run = std::all_of(values.begin(), values.end(), [run](double v) { return v == run; });
+        if (defined != values.end() || all_run) {
             break;
         }
     }
