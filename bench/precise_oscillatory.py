@@ -4,7 +4,9 @@ oscillatory integrals and principal values with closed forms (bench/precise_osci
 in one run.
 
 Every contender is asked for a relative tolerance of 1e-12 where it takes one (scipy's Fourier
-integrals over infinite ranges take an absolute one, 1e-15; mpmath works at its default 15 digits). "Bounded" counts the problems whose error estimate was at least the true error
+integrals over infinite ranges take an absolute one, 1e-15; mpmath works at its default 15 digits).
+scipy's Fourier rule evaluates f at the ends of the range: where f raises there (log 0), it gets 0
+in its place; orvane and mpmath never evaluate f there. "Bounded" counts the problems whose error estimate was at least the true error
 (mpmath gives none). mpmath has no principal value: those rows show "-". Time is per call, the mean
 of repeated calls; evaluations are orvane's and scipy's own counts. The last table is the plain,
 unhinted integral of sin(x)/x over [0, inf).
@@ -33,9 +35,9 @@ from orvane.precise import integral  # noqa: E402
 
 RTOL = 1e-12
 TIME_PER_CASE = 0.02
-MATH = SimpleNamespace(sin=math.sin, cos=math.cos, exp=math.exp, sqrt=math.sqrt, j0=scipy.special.j0, j1=scipy.special.j1)
+MATH = SimpleNamespace(sin=math.sin, cos=math.cos, exp=math.exp, log=math.log, sqrt=math.sqrt, j0=scipy.special.j0, j1=scipy.special.j1)
 MPMATH = SimpleNamespace(
-    sin=mpmath.sin, cos=mpmath.cos, exp=mpmath.exp, sqrt=mpmath.sqrt,
+    sin=mpmath.sin, cos=mpmath.cos, exp=mpmath.exp, log=mpmath.log, sqrt=mpmath.sqrt,
     j0=lambda x: mpmath.besselj(0, x), j1=lambda x: mpmath.besselj(1, x),
 )
 
@@ -53,6 +55,13 @@ def ours(problem):
 
 def by_scipy(problem):
     f = problem.f(MATH)
+
+    def guarded(x):
+        # Its Fourier rule evaluates f at the ends, where log x and x^-1/2 raise: 0 in their place.
+        try:
+            return f(x)
+        except (ArithmeticError, ValueError):
+            return 0.0
     if problem.kind == "period":
         options = {}
     else:
@@ -61,7 +70,9 @@ def by_scipy(problem):
     epsabs = 1e-15 if problem.kind in ("cos", "sin") and math.isinf(problem.b) else 0.0
 
     def call():
-        return scipy.integrate.quad(f, problem.a, problem.b, epsrel=RTOL, epsabs=epsabs, full_output=1, **options)
+        return scipy.integrate.quad(
+            guarded, problem.a, problem.b, epsrel=RTOL, epsabs=epsabs, full_output=1, **options
+        )
 
     value, error, info, *_ = call()
     return value, error, info.get("neval"), call

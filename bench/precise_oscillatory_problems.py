@@ -54,6 +54,14 @@ def _cos_over_1px(w):  # integral over [0, 1] of cos(w x) / (1 + x)
     return _exact(lambda: mp.cos(w) * (mp.ci(2 * w) - mp.ci(w)) + mp.sin(w) * (mp.si(2 * w) - mp.si(w)))
 
 
+def _log_cos(w):  # integral over [0, 1] of log(x) cos(w x)
+    return _exact(lambda: -mp.si(w) / w)
+
+
+def _log_sin(w):  # integral over [0, 1] of log(x) sin(w x)
+    return _exact(lambda: (mp.ci(w) - mp.euler - mp.log(w)) / w)
+
+
 PROBLEMS = [
     # Finite ranges with a Fourier weight.
     *[Problem(f"e^x cos({w:g} x) on [0, 1]", PB, lambda m: m.exp, 0.0, 1.0, "cos", w, _exp_cos(w)) for w in (10.0, 1e3, 1e5)],
@@ -61,6 +69,13 @@ PROBLEMS = [
     *[Problem(f"cos({w:g} x) / (1 + x) on [0, 1]", AS, lambda m: lambda x: 1 / (1 + x), 0.0, 1.0, "cos", w, _cos_over_1px(w)) for w in (20.0, 2e3)],
     Problem("e^-x sin(100 x) on [0, 2 pi]", GR, lambda m: lambda x: m.exp(-x), 0.0, 2 * math.pi, "sin", 100.0,
             _exact(lambda: 100 * (1 - mp.exp(-2 * mp.pi)) / (1 + 100**2))),
+    # Finite ranges with a Fourier weight and f singular at an end: f must not be evaluated at 0.
+    Problem("log(x) sin(10 pi x) on [0, 1]", QP, lambda m: m.log, 0.0, 1.0, "sin", 10 * math.pi, _log_sin(10 * mp.pi)),
+    *[Problem(f"log(x) cos({w:g} x) on [0, 1]", AS, lambda m: m.log, 0.0, 1.0, "cos", w, _log_cos(w)) for w in (100.0, 1e4)],
+    *[Problem(f"x^-1/2 cos({w:g} x) on [0, 1]", AS, lambda m: lambda x: 1 / m.sqrt(x), 0.0, 1.0, "cos", w,
+              _exact(lambda w=w: mp.sqrt(2 * mp.pi / w) * mp.fresnelc(mp.sqrt(2 * w / mp.pi)))) for w in (20.0, 1e3)],
+    Problem("x^-1/2 sin(300 x) on [0, 1]", AS, lambda m: lambda x: 1 / m.sqrt(x), 0.0, 1.0, "sin", 300.0,
+            _exact(lambda: mp.sqrt(2 * mp.pi / 300) * mp.fresnels(mp.sqrt(600 / mp.pi)))),
     # Infinite ranges with a Fourier weight.
     *[Problem(f"cos({w:g} x) / (1 + x^2) on [0, inf)", GR, lambda m: lambda x: 1 / (1 + x * x), 0.0, INF, "cos", w,
               _exact(lambda w=w: mp.pi / 2 * mp.exp(-w))) for w in (1.0, 10.0)],
@@ -70,6 +85,8 @@ PROBLEMS = [
     Problem("e^(-x^2) cos(5 x) on [0, inf)", GR, lambda m: lambda x: m.exp(-x * x), 0.0, INF, "cos", 5.0,
             _exact(lambda: mp.sqrt(mp.pi) / 2 * mp.exp(-mp.mpf(25) / 4))),
     Problem("sin(x) / x on [1, inf)", AS, lambda m: lambda x: 1 / x, 1.0, INF, "sin", 1.0, _exact(lambda: mp.pi / 2 - mp.si(1))),
+    Problem("x^-1/2 cos(x) on [0, inf)", GR, lambda m: lambda x: 1 / m.sqrt(x), 0.0, INF, "cos", 1.0,
+            _exact(lambda: mp.sqrt(mp.pi / 2))),
     Problem("cos(x) / x^2 on [1, inf)", AS, lambda m: lambda x: 1 / (x * x), 1.0, INF, "cos", 1.0,
             _exact(lambda: mp.cos(1) - (mp.pi / 2 - mp.si(1)))),
     # Cauchy principal values.

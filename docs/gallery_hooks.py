@@ -36,6 +36,8 @@ def written_pictures(block, block_vars: dict, gallery_conf: dict) -> str:
 ORDER = [
     "tour.py",
     "plot_precise_integration.py",
+    "plot_precise_oscillatory.py",
+    "plot_precise_sums.py",
     "plot_cubature_error.py",
     "plot_precise_derivative.py",
     "plot_precise_multivariate.py",

@@ -2,6 +2,7 @@
 plain integral whose tail oscillates."""
 
 import math
+import warnings
 
 import numpy as np
 import pytest
@@ -54,6 +55,67 @@ def test_a_principal_value_falls_back_to_the_subtracted_integrand_where_f_is_not
     # e^c (Ei(3/2) - Ei(-3/2)), from x - c = u.
     assert result.converged and result.value == pytest.approx(exact, rel=1e-12)
     assert min(f.points) >= -1.0 and max(f.points) <= 2.0
+
+
+def log_sin(w):  # the integral over [0, 1] of log(x) sin(w x)
+    return (scipy.special.sici(w)[1] - np.euler_gamma - math.log(w)) / w
+
+
+def log_cos(w):  # the integral over [0, 1] of log(x) cos(w x)
+    return -scipy.special.sici(w)[0] / w
+
+
+def inverse_sqrt_cos(w):  # the integral over [0, 1] of cos(w x) / sqrt(x)
+    return math.sqrt(2 * math.pi / w) * scipy.special.fresnel(math.sqrt(2 * w / math.pi))[1]
+
+
+# f singular at a finite end, which it must never be evaluated at: f, a, b, weight, exact.
+SINGULAR_ENDS = {
+    "log(x) cos(100 x) on [0, 1]": (math.log, 0.0, 1.0, ("cos", 100.0), log_cos(100.0)),
+    "log(x) sin(10 pi x) on [0, 1]": (math.log, 0.0, 1.0, ("sin", 10 * math.pi), log_sin(10 * math.pi)),
+    "x^-1/2 cos(1e3 x) on [0, 1]": (lambda x: 1 / math.sqrt(x), 0.0, 1.0, ("cos", 1e3), inverse_sqrt_cos(1e3)),
+    "log(1 - x) cos(30 x), singular at the upper end": (
+        lambda x: math.log(1.0 - x), 0.0, 1.0, ("cos", 30.0),
+        math.cos(30.0) * log_cos(30.0) + math.sin(30.0) * log_sin(30.0)),
+    "x^-1/2 cos x on [0, inf)": (lambda x: 1 / math.sqrt(x), 0.0, math.inf, ("cos", 1.0), math.sqrt(math.pi / 2)),
+}
+
+
+@pytest.mark.parametrize("case", SINGULAR_ENDS.values(), ids=SINGULAR_ENDS.keys())
+def test_a_fourier_weight_never_evaluates_f_at_a_finite_end(case, record):
+    f, a, b, weight, exact = case
+    g = record(f)
+    result = integral(g, a, b, weight=weight, rtol=1e-12)
+    assert result.converged and abs(result.value - exact) <= result.error
+    assert result.value == pytest.approx(exact, rel=1e-11)
+    assert a not in g.points and b not in g.points
+
+
+def test_a_fourier_integral_that_diverges_at_an_end_is_flagged():
+    with pytest.warns(AccuracyWarning):
+        result = integral(lambda x: 1 / x, 0.0, 1.0, weight=("cos", 10.0))
+    assert not result.converged
+
+
+@pytest.mark.parametrize("weight", [("cos", 10.0), ("sin", 1e3)], ids=["cos", "sin"])
+def test_a_nan_from_f_in_the_first_fourier_rule_used_to_crash(weight):
+    with pytest.warns(AccuracyWarning):
+        result = integral(lambda x: math.nan, 0.0, 1.0, weight=weight)
+    assert math.isnan(result.value) and not result.converged
+
+
+def test_a_phase_beyond_doubles_used_to_converge_to_nan():
+    with pytest.warns(AccuracyWarning):
+        result = integral(lambda x: 1.0, -1.0, 1.7976931348623157e308, weight=("sin", 4.5e105))
+    assert not result.converged
+
+
+@pytest.mark.parametrize("budget", [25, 60, 400])
+def test_a_sum_of_cycles_used_to_spend_past_its_budget(budget):
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = integral(lambda x: math.hypot(x, 1e-200), 0.0, math.inf, weight=("cos", 1e3), max_evaluations=budget)
+    assert result.evaluations <= budget
 
 
 PERIODIC = {

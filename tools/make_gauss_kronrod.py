@@ -98,14 +98,26 @@ def orthonormal_null_rules(nodes: list[Number], weights: list[Number], lowest: i
             for k in range(lowest, len(nodes))]
 
 
-def main() -> None:
-    gauss = polynomial_roots(legendre_coefficients(N))
-    extension = polynomial_roots(stieltjes_coefficients(N))
-    kronrod = sorted(gauss + extension, reverse=True)
+def kronrod_rule(n: int) -> tuple[list[Number], list[Number], list[Number], list[Number]]:
+    """The (2n + 1)-point Kronrod extension of the n-point Gauss rule: Kronrod nodes in
+    decreasing order, their weights, Gauss nodes, their weights; exactness and interlacing checked."""
+    gauss = polynomial_roots(legendre_coefficients(n))
+    kronrod = sorted(gauss + polynomial_roots(stieltjes_coefficients(n)), reverse=True)
     kronrod_weights = weights_for(kronrod)
     gauss_weights = weights_for(gauss)
-    for k in range(3 * N + 2):
+    for k in range(3 * n + 2):
         assert abs(sum(w * x**k for w, x in zip(kronrod_weights, kronrod)) - moment(k)) < mp.mpf(10) ** -50
+    # The nodes interlace: Kronrod's odd positions (counting from 0 at the largest) are Gauss's.
+    assert all(abs(kronrod[2 * i + 1] - gauss[i]) < mp.mpf(10) ** -50 for i in range(n))
+    return kronrod, kronrod_weights, gauss, gauss_weights
+
+
+def literal(x: Number) -> str:
+    return mp.nstr(x, 25, min_fixed=-mp.inf, max_fixed=mp.inf) if x != 0 else "0.0"
+
+
+def main() -> None:
+    kronrod, kronrod_weights, _, gauss_weights = kronrod_rule(N)
     null = odd_null_weights(kronrod, kronrod_weights, gauss_weights)
     for k in range(19):
         assert abs(sum(w * (x**k - (-x) ** k) for w, x in zip(null, kronrod))) < mp.mpf(10) ** -50
@@ -120,11 +132,6 @@ def main() -> None:
     end = [mp.fprod((1 - xj) / (xi - xj) for j, xj in enumerate(increasing) if j != i) for i, xi in enumerate(increasing)]
     for k in range(21):
         assert abs(sum(e * x**k for e, x in zip(end, increasing)) - 1) < mp.mpf(10) ** -40
-    # The nodes interlace: Kronrod's odd positions (counting from 0 at the largest) are Gauss's.
-    assert all(abs(kronrod[2 * i + 1] - gauss[i]) < mp.mpf(10) ** -50 for i in range(N))
-
-    def literal(x: Number) -> str:
-        return mp.nstr(x, 25, min_fixed=-mp.inf, max_fixed=mp.inf) if x != 0 else "0.0"
 
     half = kronrod[: N + 1]  # x >= 0, the last being 0
     lines = [

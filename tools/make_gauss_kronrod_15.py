@@ -9,23 +9,14 @@ from pathlib import Path
 
 import mpmath as mp  # type: ignore[import-untyped]
 
-from make_gauss_kronrod import legendre_coefficients, moment, polynomial_roots, stieltjes_coefficients, weights_for
+from make_gauss_kronrod import kronrod_rule, literal
 
 N = 7
 OUTPUT = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_15.hpp"
 
 
 def main() -> None:
-    gauss = polynomial_roots(legendre_coefficients(N))
-    kronrod = sorted(gauss + polynomial_roots(stieltjes_coefficients(N)), reverse=True)
-    kronrod_weights = weights_for(kronrod)
-    gauss_weights = weights_for(gauss)
-    for k in range(3 * N + 2):
-        assert abs(sum(w * x**k for w, x in zip(kronrod_weights, kronrod)) - moment(k)) < mp.mpf(10) ** -50
-    assert all(abs(kronrod[2 * i + 1] - gauss[i]) < mp.mpf(10) ** -50 for i in range(N))
-
-    def literal(x: mp.mpf) -> str:
-        return mp.nstr(x, 25, min_fixed=-mp.inf, max_fixed=mp.inf) if x != 0 else "0.0"
+    kronrod, kronrod_weights, _, gauss_weights = kronrod_rule(N)
 
     def array(name: str, values: list[mp.mpf]) -> list[str]:
         return [f"inline constexpr double {name}[{len(values)}] = {{", *(f"    {literal(v)}," for v in values), "};", ""]

@@ -37,8 +37,9 @@ double principal_value_of(const std::vector<double>& b, double& magnitude) {
 // The modified Clenshaw-Curtis rule on [c - d, c + d] (Piessens, de
 // Doncker-Kapenga, Ueberhuber and Kahaner, 1983, QUADPACK, sec. 2.2.4, here
 // on an interval symmetric about c, where the moments are exact rationals):
-// f at 25 Chebyshev points, c among them; the error is as the Fourier
-// rule's (precise_fourier_rule.hpp).
+// f at the Fourier rule's 25 interior Chebyshev points, c among them (the
+// ends c - d and c + d are not); the error is as that rule's
+// (precise_fourier_rule.hpp).
 Estimate symmetric_rule(const BatchFunction& f, double c, double d) {
     const auto nodes = detail::fourier_nodes(c - d, c + d);
     std::vector<double> values(nodes.size());
@@ -49,15 +50,11 @@ Estimate symmetric_rule(const BatchFunction& f, double c, double d) {
             return {numerics::nan, numerics::inf, evaluations, Shortfall::roundoff};
         }
     }
-    std::vector<double> coarse;
-    for (std::size_t j = 0; j < values.size(); j += 2) {
-        coarse.push_back(values[j]);
-    }
     double magnitude = 0.0;
     double ignored = 0.0;
-    const std::vector<double> b = numerics::chebyshev_coefficients(values);
+    const std::vector<double> b = numerics::open_chebyshev_coefficients(values);
     const double fine = principal_value_of(b, magnitude);
-    const double rough = principal_value_of(numerics::chebyshev_coefficients(coarse), ignored);
+    const double rough = principal_value_of(numerics::open_chebyshev_coefficients(detail::fourier_coarse(values.data())), ignored);
     // |m_k| stays below 4: the tail bound, doubled, bounds the moments' sum beyond the degree.
     const double error = std::min(std::fabs(fine - rough), 2.0 * detail::tail_bound(b));
     return {fine, std::max(error, 50.0 * eps * magnitude), evaluations, Shortfall::none};
@@ -125,7 +122,7 @@ Estimate principal_value(const BatchFunction& f, double a, double b, double c, c
             // Gauss-Kronrod takes an infinite end.
             rest = std::isfinite(from) && std::isfinite(to)
                        ? detail::fourier_adaptive(over_distance, from, to, 0.0, Oscillation::cos, half.rtol, half.atol,
-                                                  half.max_evaluations)
+                                                  half.max_evaluations, {left_rest, !left_rest})
                        : integral(over_distance, from, to, {}, half);
         }
         total.value += rest.value;

@@ -23,7 +23,7 @@ Estimate to_infinity(const BatchFunction& f, double lo, Oscillation weight, doub
     const double half_period = pi / std::fabs(omega);
     const double odd = 2.0 * std::max(0.0, std::round((1.0 / half_period - 1.0) / 2.0)) + 1.0;
     const detail::CycleIntegral cycle = [&](double from, double to, double rtol, double atol, std::int64_t budget) {
-        return detail::fourier_adaptive(f, from, to, omega, weight, rtol, atol, budget);
+        return detail::fourier_adaptive(f, from, to, omega, weight, rtol, atol, budget, {from == lo, false});
     };
     return detail::sum_of_cycles(cycle, lo, odd * half_period, options.rtol, options.atol, options.max_evaluations);
 }
@@ -32,7 +32,7 @@ Estimate ordered(const BatchFunction& f, double lo, double hi, Oscillation weigh
                  const Options& options) {
     if (std::isfinite(lo) && std::isfinite(hi)) {
         return detail::fourier_adaptive(f, lo, hi, omega, weight, options.rtol, options.atol,
-                                        options.max_evaluations);
+                                        options.max_evaluations, {true, true});
     }
     // f(-y) w(-omega y) over [-hi, inf) for the mirrored half: the rule takes the sign of omega.
     const detail::HalfLine half = [&](const BatchFunction& g, double from, bool reflected, const Options& rest) {

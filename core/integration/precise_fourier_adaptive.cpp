@@ -45,11 +45,35 @@ Shortfall evaluate(const BatchFunction& f, const std::vector<std::pair<double, d
     return shortfall;
 }
 
+// An interval at a singular end goes to the plain integrator when its theta
+// is at most this, and its error is more than this fraction of its parent's.
+constexpr double plain_theta = 2.0;
+constexpr double slow_halving = 1e-3;
+
+// The integral of f(x) w(omega x) over [from, to] by precise.hpp's integrator.
+Estimate plain(const BatchFunction& f, double from, double to, double omega, Oscillation weight, double atol,
+               std::int64_t budget) {
+    const BatchFunction weighted = [&](const double* x, double* values, std::size_t count) {
+        f(x, values, count);
+        for (std::size_t i = 0; i < count; ++i) {
+            values[i] *= weight == Oscillation::cos ? std::cos(omega * x[i]) : std::sin(omega * x[i]);
+        }
+    };
+    Options options;
+    options.rtol = 0.0;
+    options.atol = atol;
+    options.max_evaluations = budget;
+    return integral(weighted, from, to, {}, options);
+}
+
 }  // namespace
 
 Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double omega, Oscillation weight, double rtol,
-                          double atol, std::int64_t max_evaluations) {
+                          double atol, std::int64_t max_evaluations, SingularEnds singular) {
     constexpr auto per_rule = static_cast<std::int64_t>(fourier_rule_size);
+    if (max_evaluations < per_rule) {  // what a sum of cycles has left
+        return {0.0, inf, 0, Shortfall::budget};
+    }
     std::vector<FourierPiece> pieces;
     const auto value_of = [weight](const FourierPiece& piece) {
         return weight == Oscillation::cos ? piece.cosine : piece.sine;
@@ -59,8 +83,14 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
     };
     std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(by_error)> largest(by_error);
     std::vector<bool> live;
+    // Each piece's parent's error: halving a smooth f's piece divides the
+    // error by thousands, at a singular end only by a few.
+    std::vector<double> inherited{inf};
     std::int64_t evaluations = per_rule;
     Shortfall shortfall = evaluate(f, {{lo, hi}}, omega, pieces);
+    if (shortfall == Shortfall::not_a_number) {
+        return {nan, inf, evaluations, shortfall};
+    }
     live.push_back(true);
     largest.push(0);
     double value = value_of(pieces[0]);
@@ -76,8 +106,35 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
             shortfall = Shortfall::budget;
             break;
         }
+        if (largest.empty()) {
+            shortfall = Shortfall::roundoff;
+            break;
+        }
         const std::size_t worst = largest.top();
         const FourierPiece parent = pieces[worst];
+        const auto rounding_of = [omega](const FourierPiece& piece) {
+            return 50.0 * eps * piece.magnitude / (1.0 + std::fabs(omega) * 0.5 * (piece.hi - piece.lo));
+        };
+        const bool at_singular_end = (singular.lo && parent.lo == lo) || (singular.hi && parent.hi == hi);
+        if (at_singular_end && std::fabs(omega) * (0.5 * parent.hi - 0.5 * parent.lo) <= plain_theta &&
+            parent.error > slow_halving * inherited[worst]) {
+            if (evaluations + evaluations_per_piece > max_evaluations) {
+                shortfall = Shortfall::budget;
+                break;
+            }
+            largest.pop();  // final: not halved again
+            const Estimate piece =
+                plain(f, parent.lo, parent.hi, omega, weight, 0.25 * tolerance(), max_evaluations - evaluations);
+            evaluations += piece.evaluations;
+            FourierPiece& replaced = pieces[worst];
+            (weight == Oscillation::cos ? replaced.cosine : replaced.sine) = piece.value;
+            replaced.error = piece.error;
+            value += piece.value - value_of(parent);
+            error += piece.error - parent.error;
+            rounding -= rounding_of(parent);
+            shortfall = piece.shortfall;
+            continue;
+        }
         const double mid = 0.5 * parent.lo + 0.5 * parent.hi;
         if (!(parent.hi - parent.lo > 100.0 * eps * std::max(std::fabs(parent.lo), std::fabs(parent.hi)))) {
             shortfall = Shortfall::roundoff;
@@ -87,13 +144,14 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
         live[worst] = false;
         shortfall = evaluate(f, {{parent.lo, mid}, {mid, parent.hi}}, omega, pieces);
         evaluations += 2 * per_rule;
+        if (shortfall == Shortfall::not_a_number) {
+            break;
+        }
         for (std::size_t i = pieces.size() - 2; i < pieces.size(); ++i) {
             live.push_back(true);
+            inherited.push_back(parent.error);
             largest.push(i);
         }
-        const auto rounding_of = [omega](const FourierPiece& piece) {
-            return 50.0 * eps * piece.magnitude / (1.0 + std::fabs(omega) * 0.5 * (piece.hi - piece.lo));
-        };
         value -= value_of(parent);
         error -= parent.error;
         rounding -= rounding_of(parent);
@@ -116,7 +174,11 @@ Estimate fourier_adaptive(const BatchFunction& f, double lo, double hi, double o
         return {nan, inf, evaluations, shortfall};
     }
     if (shortfall == Shortfall::divergence) {
-        error = inf;
+        return {value, inf, evaluations, shortfall};
+    }
+    // omega x beyond what doubles hold (the weight's phase is lost): no value.
+    if (std::isnan(value) || std::isnan(error)) {
+        return {nan, inf, evaluations, Shortfall::resolution};
     }
     return {value, error, evaluations, shortfall};
 }

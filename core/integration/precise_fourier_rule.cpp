@@ -16,6 +16,8 @@ using numerics::eps;
 using Complex = std::complex<double>;
 
 constexpr int degree = static_cast<int>(fourier_rule_size) - 1;
+// The nodes are the interior points of this Chebyshev grid.
+constexpr int grid = static_cast<int>(fourier_rule_size) + 1;
 
 // The integral of sum b_k T_k over [-1, 1]: T_k integrates to 2 / (1 - k^2), k even.
 double clenshaw_curtis(const std::vector<double>& b) {
@@ -61,28 +63,38 @@ std::vector<Complex> moments(double theta, std::size_t n) {
     return moment;
 }
 
-// The integral of p(t) e^(i theta t) over [-1, 1], p = sum b_k T_k.
-Complex weighted_integral(const std::vector<double>& b, double theta) {
-    const std::size_t n = b.size() - 1;
+// The integral of p(t) e^(i theta t) over [-1, 1] for each p = sum b_k T_k
+// of `expansions` (the fine and the coarse interpolant, which share it).
+std::vector<Complex> weighted_integrals(const std::vector<std::vector<double>>& expansions, double theta) {
+    std::vector<Complex> integrals;
     if (theta >= static_cast<double>(degree)) {
-        const std::vector<Complex> moment = moments(theta, n);
-        Complex sum = 0.0;
-        for (std::size_t k = 0; k <= n; ++k) {
-            sum += b[k] * moment[k];
+        const std::vector<Complex> moment = moments(theta, static_cast<std::size_t>(degree));
+        for (const std::vector<double>& b : expansions) {
+            Complex sum = 0.0;
+            for (std::size_t k = 0; k < b.size(); ++k) {
+                sum += b[k] * moment[k];
+            }
+            integrals.push_back(sum);
         }
-        return sum;
+        return integrals;
     }
+    // Clenshaw-Curtis on a grid where the product is resolved.
     const int resolved = 2 * ((degree + 2 * static_cast<int>(std::ceil(theta)) + 16) / 2);
-    std::vector<double> real(static_cast<std::size_t>(resolved) + 1);
-    std::vector<double> imaginary(real.size());
-    for (int j = 0; j <= resolved; ++j) {
-        const double t = numerics::chebyshev_point(j, resolved);
-        const double p = chebyshev_sum(b, t);
-        real[static_cast<std::size_t>(j)] = p * std::cos(theta * t);
-        imaginary[static_cast<std::size_t>(j)] = p * std::sin(theta * t);
+    const std::vector<double> weights = numerics::clenshaw_curtis_weights(resolved);
+    std::vector<Complex> weighted_exponential(weights.size());
+    std::vector<double> t(weights.size());
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        t[j] = numerics::chebyshev_point(static_cast<int>(j), resolved);
+        weighted_exponential[j] = weights[j] * Complex(std::cos(theta * t[j]), std::sin(theta * t[j]));
     }
-    return {clenshaw_curtis(numerics::chebyshev_coefficients(real)),
-            clenshaw_curtis(numerics::chebyshev_coefficients(imaginary))};
+    for (const std::vector<double>& b : expansions) {
+        Complex sum = 0.0;
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            sum += chebyshev_sum(b, t[j]) * weighted_exponential[j];
+        }
+        integrals.push_back(sum);
+    }
+    return integrals;
 }
 
 }  // namespace
@@ -97,11 +109,19 @@ std::array<double, fourier_rule_size> fourier_nodes(double lo, double hi) {
     const double half = 0.5 * hi - 0.5 * lo;
     std::array<double, fourier_rule_size> x{};
     for (std::size_t j = 0; j < fourier_rule_size; ++j) {
-        x[j] = centre + half * numerics::chebyshev_point(static_cast<int>(j), degree);
+        // Rounding must not carry a node onto an end where f may be singular.
+        const double node = centre + half * numerics::chebyshev_point(static_cast<int>(j) + 1, grid);
+        x[j] = std::min(std::max(node, std::nextafter(lo, hi)), std::nextafter(hi, lo));
     }
-    x.front() = hi;
-    x.back() = lo;
     return x;
+}
+
+std::vector<double> fourier_coarse(const double* values) {
+    std::vector<double> coarse;
+    for (std::size_t j = 1; j < fourier_rule_size; j += 2) {
+        coarse.push_back(values[j]);
+    }
+    return coarse;
 }
 
 FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double* values) {
@@ -109,14 +129,12 @@ FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double
     const double half = 0.5 * hi - 0.5 * lo;
     const double theta = std::fabs(omega) * half;
     const std::vector<double> fine(values, values + fourier_rule_size);
-    std::vector<double> coarse;
-    for (std::size_t j = 0; j < fourier_rule_size; j += 2) {
-        coarse.push_back(values[j]);
-    }
-    const std::vector<double> b_fine = numerics::chebyshev_coefficients(fine);
+    const std::vector<double> b_fine = numerics::open_chebyshev_coefficients(fine);
     const Complex shift = std::exp(Complex(0.0, omega * centre));
-    Complex fine_integral = weighted_integral(b_fine, theta);
-    Complex coarse_integral = weighted_integral(numerics::chebyshev_coefficients(coarse), theta);
+    const std::vector<Complex> both =
+        weighted_integrals({b_fine, numerics::open_chebyshev_coefficients(fourier_coarse(values))}, theta);
+    Complex fine_integral = both[0];
+    Complex coarse_integral = both[1];
     if (omega < 0.0) {
         fine_integral = std::conj(fine_integral);
         coarse_integral = std::conj(coarse_integral);
@@ -124,7 +142,7 @@ FourierPiece apply_fourier_rule(double lo, double hi, double omega, const double
     const Complex integral = half * shift * fine_integral;
     std::vector<double> absolute(fine.size());
     std::transform(fine.begin(), fine.end(), absolute.begin(), [](double v) { return std::fabs(v); });
-    const double magnitude = half * clenshaw_curtis(numerics::chebyshev_coefficients(absolute));
+    const double magnitude = half * clenshaw_curtis(numerics::open_chebyshev_coefficients(absolute));
     // The moments' rounding is relative to the weighted integral, of the
     // order of the integral of |f| over 1 + theta.
     const double error = std::max(half * std::min(std::abs(fine_integral - coarse_integral), tail_bound(b_fine)),

@@ -8,7 +8,9 @@
 // interval (Piessens and Branders, 1975, Computation of oscillating
 // integrals, J. Comput. Appl. Math. 1; the rule of QUADPACK's oscillatory
 // integrators, Piessens et al., 1983, sec. 2.2.3): f is interpolated at the
-// 25 Chebyshev points of the interval, p = sum a_k T_k, and the integral of
+// 25 interior Chebyshev points of degree 26 of the interval (Fejer's second
+// rule's points, so that f is never evaluated at an end, where it may be
+// singular), p = sum a_k T_k, and the integral of
 // p(t) e^(i theta t) over [-1, 1] is formed exactly, theta being omega times
 // the half-width. Its cost does not depend on omega.
 //
@@ -20,7 +22,7 @@
 // coefficients fall below rounding there) and integrated by Clenshaw-Curtis.
 //
 // The error is the smaller of the modulus of the difference from the rule
-// on the 13 points of degree 12 among them (a bound in practice for smooth
+// on the 12 interior points of degree 13 among them (a bound in practice for smooth
 // f, and a pessimistic one once f is resolved) and tail_bound of f's
 // coefficients (O'Hara and Smith, 1968, Error estimation in the
 // Clenshaw-Curtis quadrature formula, Comput. J. 11: the integral of the
@@ -28,14 +30,18 @@
 // the sum of the coefficients beyond the degree, which the last three,
 // doubled again, stand for while they fall at least geometrically), never
 // below 50 eps times the integral of |f| over 1 + theta, the size of the
-// rounding of the moments' sum. f must be smooth on the interval: it is
-// evaluated at both ends.
+// rounding of the moments' sum. The rule converges fast for f smooth on the
+// interval; near a singular end only halving reduces the error (see
+// precise_fourier_adaptive.hpp for what is done there).
 namespace orvane::PreciseIntegration::detail {
 
 constexpr std::size_t fourier_rule_size = 25;
 
-// The nodes on [lo, hi], from hi down to lo.
+// The nodes inside (lo, hi), from hi down to lo.
 std::array<double, fourier_rule_size> fourier_nodes(double lo, double hi);
+
+// The values at the nodes of the embedded rule of 12 points, from those at all nodes.
+std::vector<double> fourier_coarse(const double* values);
 
 struct FourierPiece {
     double lo = 0.0;

@@ -17,7 +17,8 @@ enum class Oscillation { cos, sin };
 // possibly infinite, for f smooth and not itself oscillating: adaptive
 // bisection with the modified Clenshaw-Curtis rule (Piessens and Branders,
 // 1975; see precise_fourier_rule.hpp), whose cost does not grow with omega.
-// f is evaluated at the finite ends. On [a, inf) the range is cut into
+// f is never evaluated at a finite end: near one, once an interval holds
+// less than a period, the plain integrator takes it (an end singularity). On [a, inf) the range is cut into
 // cycles of an odd number of half periods of about unit length, each
 // integrated so, and their sums extrapolated (precise_cycles.hpp); (-inf, b]
 // is mirrored onto that, and (-inf, inf) cut at 0. omega = 0 is the plain
@@ -37,15 +38,15 @@ Estimate periodic_integral(const BatchFunction& f, double a, double b, double pe
 // The Cauchy principal value of the integral of f(x) / (x - c) over [a, b],
 // c strictly between them. On the symmetric interval [c - d, c + d] about c
 // that fits in the range: first the modified Clenshaw-Curtis rule (QUADPACK,
-// Piessens et al., 1983, sec. 2.2.4), f at 25 Chebyshev points, c among
-// them, with moments that are exact rationals on a symmetric interval; where
+// Piessens et al., 1983, sec. 2.2.4), f at 25 interior Chebyshev points,
+// c among them, with moments that are exact rationals on a symmetric interval; where
 // its error misses the tolerance (or f is not finite at a node), the
 // integral over (0, d] of (f(c + s) - f(c - s)) / s, from which the
 // singularity has been removed (Longman, 1958, On the numerical evaluation
 // of Cauchy principal values of integrals, MTAC 12), by precise.hpp's
 // integrator, which evaluates f in pairs c + s, c - s. The rest of the
 // range is an integral of f(x) / (x - c), by Clenshaw-Curtis bisection when
-// finite (f is evaluated at its far end, a or b), by precise.hpp's
+// finite (f is never evaluated at a or b), by precise.hpp's
 // integrator when infinite. Throws for a NaN bound or c not strictly
 // between a and b.
 Estimate principal_value(const BatchFunction& f, double a, double b, double c, const Options& options);

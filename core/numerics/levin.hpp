@@ -30,6 +30,18 @@ namespace orvane::numerics {
 double levin(const std::vector<double>& s, const std::vector<double>& omega, std::size_t n, std::size_t k,
              double beta = 1.0);
 
+// L_k^(n) with the factor by which it amplifies independent rounding errors
+// of the s_i, sqrt(sum w_j^2) / |sum w_j| for its weights w_j: an error of
+// about eps |s| in each s_i leaves one of about gain eps |s| in the value.
+// On logarithmic sequences the gain reaches 1e6 by k = 12, and the
+// differences between orders no longer show the rounding they carry.
+struct LevinValue {
+    double value;
+    double gain;
+};
+LevinValue levin_with_gain(const std::vector<double>& s, const std::vector<double>& omega, std::size_t n,
+                           std::size_t k, double beta = 1.0);
+
 // The u transformation's remainder estimates (beta + i)(s_i - s_{i-1});
 // the first is NaN.
 std::vector<double> levin_u_remainders(const std::vector<double>& s, double beta = 1.0);

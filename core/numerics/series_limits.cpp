@@ -32,12 +32,13 @@ std::vector<double> first_partial_sums(const std::vector<double>& terms, std::si
 }
 
 // The entry of a sequence of estimates whose two differences from its
-// predecessors are smallest; their larger one, at least `floor`, is its error.
-SeriesLimit best_settled(const std::vector<double>& estimates, double floor) {
+// predecessors are smallest; their larger one, at least its entry of
+// `floors`, is its error.
+SeriesLimit best_settled(const std::vector<double>& estimates, const std::vector<double>& floors) {
     SeriesLimit best;
     for (std::size_t i = 2; i < estimates.size(); ++i) {
         const double error = std::max({std::fabs(estimates[i] - estimates[i - 1]),
-                                       std::fabs(estimates[i - 1] - estimates[i - 2]), floor});
+                                       std::fabs(estimates[i - 1] - estimates[i - 2]), floors[i]});
         if (std::isfinite(estimates[i]) && error < best.error) {
             best = {estimates[i], error};
         }
@@ -53,10 +54,14 @@ SeriesLimit levin_limit(const std::vector<double>& terms, bool u) {
         omega[i] = u ? (1.0 + static_cast<double>(i)) * terms[i] : terms[i];
     }
     std::vector<double> estimates;
+    std::vector<double> floors;
     for (std::size_t k = 1; k < sums.size(); ++k) {
-        estimates.push_back(levin(sums, omega, 0, k));
+        const LevinValue entry = levin_with_gain(sums, omega, 0, k);
+        estimates.push_back(entry.value);
+        // The sums' rounding as the weights amplify it (most on power laws).
+        floors.push_back(std::max(4.0, entry.gain) * eps * largest);
     }
-    return best_settled(estimates, 4.0 * eps * largest);
+    return best_settled(estimates, floors);
 }
 
 }  // namespace
@@ -74,7 +79,7 @@ SeriesLimit epsilon_limit(const std::vector<double>& terms) {
     for (std::size_t c = 0; c < columns.size(); c += 2) {
         estimates.push_back(columns[c].back());
     }
-    return best_settled(estimates, 4.0 * eps * largest);
+    return best_settled(estimates, std::vector<double>(estimates.size(), 4.0 * eps * largest));
 }
 
 }  // namespace orvane::numerics

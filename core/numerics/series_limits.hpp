@@ -7,7 +7,9 @@
 // The limit of the partial sums of terms a_0, a_1, ... by a sequence
 // transformation, with an error estimate: the order (or even column) whose
 // value differs least from its two predecessors, the larger difference
-// being its error (at least 4 eps times the largest partial sum used). Only
+// being its error (at least 4 eps times the largest partial sum used, and
+// for Levin's at least that rounding as its weights amplify it, which
+// dominates on terms that fall like a power). Only
 // the first 41 partial sums are used by Levin's, 81 by Wynn's: past them the
 // transformations amplify the rounding of the sums more than they gain.
 //

@@ -177,7 +177,7 @@ TEST(SeriesLimits, EachTransformationOnTheSeriesItIsMadeFor) {
         {"epsilon, alternating", epsilon_limit, alternating_harmonic, 40, std::log(2.0), 1e-14, true},
         // Logarithmic convergence: the u transformation's weights cancel, and double
         // precision holds about ten digits of it.
-        {"u, a power", levin_u_limit, inverse_square, 40, pi * pi / 6.0, 1e-9, false},
+        {"u, a power", levin_u_limit, inverse_square, 40, pi * pi / 6.0, 1e-9, true},
         {"epsilon, two geometric parts", epsilon_limit, sin_over_k, 81, (pi - 1.0) / 2.0, 1e-13, false},
     };
     for (const Case& c : cases) {
@@ -263,6 +263,69 @@ TEST(Chebyshev, CoefficientsOfKnownExpansions) {
         for (std::size_t k = 0; k < b.size(); ++k) {
             EXPECT_NEAR(b[k], k < c.expected.size() ? c.expected[k] : 0.0, 1e-14) << c.name << " b_" << k;
         }
+    }
+}
+
+TEST(Chebyshev, OpenCoefficientsOfKnownExpansions) {
+    struct Case {
+        std::string name;
+        double (*f)(double);
+        int count;  // interior points of degree count + 1
+        std::vector<double> expected;  // the rest zero
+    };
+    const std::vector<Case> cases{
+        {"T_3 = 4x^3 - 3x", [](double x) { return 4 * x * x * x - 3 * x; }, 7, {0, 0, 0, 1}},
+        {"x^2 = (T_0 + T_2) / 2", [](double x) { return x * x; }, 3, {0.5, 0, 0.5}},
+        // The top degree, n - 1, carries no halving here.
+        {"T_4 on 5 points", [](double x) { return 8 * x * x * x * x - 8 * x * x + 1; }, 5, {0, 0, 0, 0, 1}},
+        {"constant", [](double) { return 2.5; }, 1, {2.5}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> values;
+        for (int j = 1; j <= c.count; ++j) {
+            const double x = chebyshev_point(j, c.count + 1);
+            ASSERT_LT(std::fabs(x), 1.0);
+            values.push_back(c.f(x));
+        }
+        const std::vector<double> b = open_chebyshev_coefficients(values);
+        ASSERT_EQ(b.size(), values.size()) << c.name;
+        for (std::size_t k = 0; k < b.size(); ++k) {
+            EXPECT_NEAR(b[k], k < c.expected.size() ? c.expected[k] : 0.0, 1e-14) << c.name << " b_" << k;
+        }
+    }
+    // An even function's odd coefficients are exactly 0: a principal value
+    // of exactly 0 must not read as one of relative size 1.
+    std::vector<double> even;
+    for (int j = 1; j <= 25; ++j) {
+        even.push_back(std::exp(chebyshev_point(j, 26) * chebyshev_point(j, 26)));
+    }
+    const std::vector<double> b = open_chebyshev_coefficients(even);
+    for (std::size_t k = 1; k < b.size(); k += 2) {
+        EXPECT_EQ(b[k], 0.0) << "b_" << k;
+    }
+}
+
+TEST(Chebyshev, ClenshawCurtisWeightsIntegrateTheInterpolant) {
+    struct Case {
+        std::string name;
+        double (*f)(double);
+        int degree;
+        double integral;
+    };
+    const std::vector<Case> cases{
+        {"1", [](double) { return 1.0; }, 2, 2.0},
+        {"x^6 at degree 6", [](double x) { return x * x * x * x * x * x; }, 6, 2.0 / 7.0},
+        {"e^x", [](double x) { return std::exp(x); }, 16, std::exp(1.0) - std::exp(-1.0)},
+        {"odd", [](double x) { return std::sin(3.0 * x); }, 40, 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<double> w = clenshaw_curtis_weights(c.degree);
+        ASSERT_EQ(w.size(), static_cast<std::size_t>(c.degree) + 1) << c.name;
+        double sum = 0.0;
+        for (int j = 0; j <= c.degree; ++j) {
+            sum += w[static_cast<std::size_t>(j)] * c.f(chebyshev_point(j, c.degree));
+        }
+        EXPECT_NEAR(sum, c.integral, 1e-15) << c.name;
     }
 }
 

@@ -75,24 +75,27 @@ def integral(
     Weights and oscillation (``points`` cannot be combined with these):
 
     - ``weight=("cos", omega)`` or ``("sin", omega)``: the integral of f(x) cos(omega x)
-      (or sin) for a smooth f that does not itself oscillate. Each interval interpolates
-      f at 25 Chebyshev points (its ends included, so f must be finite at a finite a
-      and b) and integrates the interpolant times the weight exactly, by modified
-      Clenshaw-Curtis moments (Piessens and Branders, 1975), halving the interval with
-      the largest error: the cost does not grow with omega. On an infinite range the
-      integrals over cycles of an odd number of half periods are summed and
-      extrapolated (Levin's t transformation and Wynn's epsilon algorithm).
+      (or sin) for an f that does not itself oscillate. Each interval interpolates f at
+      25 Chebyshev points inside it (never at its ends) and integrates the interpolant
+      times the weight exactly, by modified Clenshaw-Curtis moments (Piessens and
+      Branders, 1975), halving the interval with the largest error: the cost does not
+      grow with omega. f may be singular at a finite a or b (log x, x^-1/2 at 0): where
+      halving the interval at that end stops helping and it holds less than a period,
+      it is integrated as the plain integral of f(x) cos(omega x), which extrapolates
+      towards the singularity. On an infinite range the integrals over cycles of an odd
+      number of half periods are summed and extrapolated (Levin's t transformation and
+      Wynn's epsilon algorithm).
     - ``weight=("cauchy", c)``: the Cauchy principal value of the integral of
       f(x) / (x - c), a < c < b. Over the widest interval symmetric about c that fits,
-      a modified Clenshaw-Curtis rule on 25 points (c among them: f must be finite
-      there), or, where its error is too large or f is not finite at a node, the
+      a modified Clenshaw-Curtis rule on 25 points inside it (c among them: f must be
+      finite there), or, where its error is too large or f is not finite at a node, the
       integral of (f(c + s) - f(c - s)) / s, which has no singularity; the rest of the
-      range is integrated as f(x) / (x - c), f evaluated at its far end, a or b.
+      range is integrated as f(x) / (x - c). f is never evaluated at a or b.
     - ``period=p``: f oscillates with (asymptotic) period p on an infinite range, as
       sin(x) / x or a Bessel function does. The integrals over half periods are summed
       and extrapolated (Levin's t transformation, a form of Sidi's W transformation, and
       Wynn's epsilon algorithm); the first half period is integrated as above (never
-      evaluating f at a), the others with Clenshaw-Curtis rules that include their ends.
+      evaluating f at a), the others with Clenshaw-Curtis rules on interior points.
       On a finite range the hint is not needed and the plain integral is returned.
 
     ``vectorized=True`` passes each step's nodes to f as one 1-d float64 NumPy array and
