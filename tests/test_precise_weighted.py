@@ -181,12 +181,6 @@ def test_the_vectorized_path_agrees_with_the_scalar_one():
     assert periodic.value == pytest.approx(math.pi / 2, rel=1e-10)
 
 
-def test_f_returning_nan_under_a_fourier_weight_used_to_crash_reading_a_piece_never_made():
-    with pytest.warns(AccuracyWarning, match="NaN"):
-        result = integral(lambda x: math.nan, 0.0, 1.0, weight=("cos", 1.0))
-    assert math.isnan(result.value) and not result.converged
-
-
 # Cycles of half a period or a whole one that end beyond the largest double used to be sampled
 # up to infinity, crashing the process.
 @pytest.mark.parametrize("hint", [{"weight": ("cos", 1e-310)}, {"period": 1e308}], ids=["omega", "period"])

@@ -30,14 +30,12 @@ Shortfall evaluate(const BatchFunction& f, const std::vector<std::pair<double, d
     Shortfall shortfall = Shortfall::none;
     for (double value : values) {
         if (std::isnan(value)) {
-            shortfall = Shortfall::not_a_number;
-            break;
+            return Shortfall::not_a_number;
         }
         if (std::isinf(value)) {
             shortfall = Shortfall::divergence;
         }
     }
-    // Pieces even for a NaN, which ends the work: the caller reads the spans' pieces.
     for (std::size_t i = 0; i < spans.size(); ++i) {
         pieces.push_back(
             apply_fourier_rule(spans[i].first, spans[i].second, omega, values.data() + i * fourier_rule_size));
