@@ -3,9 +3,9 @@
     python bench/interrupt_latency.py [--repeats 5]
 
 Each row runs tests/interrupt_child.py in a child process: calls, repeated (the precise
-integral over a thousand pieces, or the fixed trapezoidal rule with 2**31 - 1 panels) with
-f of one kind, each call of f taking about the milliseconds shown; SIGINT is sent after 0.3 s
-and the child reports when the KeyboardInterrupt reached it. The baseline is the same f
+integral over a thousand pieces, the fixed trapezoidal rule with 2**31 - 1 panels, or a
+routine of several variables at 20 variables, 8 for cubature) with f of one kind, each call
+of f taking about the milliseconds shown; SIGINT is sent after 0.3 s and the child reports when the KeyboardInterrupt reached it. The baseline is the same f
 called in a Python ``for`` loop, which the interpreter itself interrupts between two calls
 (an f of the ``python`` kind is builtins only, so neither can stop it inside a call). Shown:
 the median latency of the repeats and its ratio to the baseline's. The goal is 0.1 s.
@@ -33,6 +33,13 @@ CASES = [
     ("compiled", "fixed"),
     ("cfunctype", "precise"),
     ("cfunctype", "fixed"),
+    *(
+        (kind, routine)
+        for routine in ("gradient", "hessian", "cubature")
+        for kind in ("python", "vectorized", "compiled", "cfunctype")
+    ),
+    ("python", "jacobian"),
+    ("vectorized", "jacobian"),
 ]
 
 
@@ -62,7 +69,8 @@ def main() -> None:
                 ours, loop = [], []
                 for _ in range(options.repeats):
                     ours.append(heard_after(kind, milliseconds, routine, library))
-                    loop.append(heard_after(kind, milliseconds, "loop", library))
+                    baseline = "loop" if routine in ("precise", "fixed") else "points_loop"
+                    loop.append(heard_after(kind, milliseconds, baseline, library))
                 o, b = statistics.median(ours), statistics.median(loop)
                 print(f"{kind:<11} {routine:<8} {milliseconds:>7} {o * 1e3:>10.1f} {b * 1e3:>8.1f} {o / b:>6.2f}", flush=True)
 

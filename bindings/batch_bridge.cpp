@@ -140,12 +140,7 @@ py::array_t<double> real_array(const py::object& result) {
 
 void CompiledBatch::operator()(const double* points, double* values, std::size_t count) const {
     for (std::size_t i = 0; i < count; ++i) {
-        if (signals_.due()) {
-            const py::gil_scoped_acquire held;
-            if (PyErr_CheckSignals() != 0) {
-                throw py::error_already_set();
-            }
-        }
+        check_signals_unlocked(signals_);
         values[i] = function_(points[i]);
     }
 }

@@ -30,8 +30,8 @@ Exposure exposure_of(PyTypeObject* type) {
     return internals::class_defines(type, attribute) ? Exposure::attribute : Exposure::none;
 }
 
-}  // namespace
-
+// The ctypes function object behind `callable`: itself, or its `ctypes`
+// attribute (whatever its signature), or nothing.
 std::optional<py::object> ctypes_function_of(py::handle callable) {
     switch (exposure_of(Py_TYPE(callable.ptr()))) {
     case Exposure::none:
@@ -48,22 +48,15 @@ std::optional<py::object> ctypes_function_of(py::handle callable) {
     return function;
 }
 
-namespace {
-
-}  // namespace
-
 bool calls_python(const py::object& function) {
     return (function.attr("_flags_").cast<long>() & ctypes_flag_python_api) != 0;
 }
 
-namespace {
-
 bool is_double_to_double(const py::module_& ctypes, const py::object& function) {
     const py::object c_double = ctypes.attr("c_double");
     const py::object arguments = function.attr("argtypes");
-    return py::object(function.attr("restype")).is(c_double) &&
-           py::isinstance<py::tuple>(arguments) && py::len(arguments) == 1 &&
-           py::object(py::tuple(arguments)[0]).is(c_double) && !calls_python(function);
+    return py::object(function.attr("restype")).is(c_double) && py::isinstance<py::tuple>(arguments) &&
+           py::len(arguments) == 1 && py::object(py::tuple(arguments)[0]).is(c_double);
 }
 
 // The Python function that a ctypes callback calls, or null when the
@@ -83,12 +76,12 @@ py::object callback_target(const py::object& function) {
 // The address a ctypes function object holds, read through its buffer:
 // ctypes.cast would record the object in its own `_objects`, a reference
 // cycle that kept it alive until the cyclic collector ran.
-CFunctionPointer pointer_of(const py::object& function) {
+AnyFunctionPointer pointer_of(const py::object& function) {
     Py_buffer view;
     if (PyObject_GetBuffer(function.ptr(), &view, PyBUF_SIMPLE) != 0) {
         throw py::error_already_set();
     }
-    CFunctionPointer pointer = nullptr;
+    AnyFunctionPointer pointer = nullptr;
     if (view.len == static_cast<Py_ssize_t>(sizeof pointer)) {
         std::memcpy(&pointer, view.buf, sizeof pointer);
     }
@@ -98,34 +91,40 @@ CFunctionPointer pointer_of(const py::object& function) {
 
 }  // namespace
 
-CallRoute route_of(py::handle callable) {
-    const auto from_python = [&] { return CallRoute{std::nullopt, py::reinterpret_borrow<py::object>(callable)}; };
+std::optional<CtypesFunction> ctypes_function(py::handle callable, CtypesSignature signature) {
     try {
         std::optional<py::object> function = ctypes_function_of(callable);
         if (!function) {
-            return from_python();
+            return std::nullopt;
         }
-        // bool() of a ctypes function is false for a null pointer, whatever
-        // its signature; ctypes itself would crash calling it.
+        // bool() of a ctypes function is false for a null pointer.
         if (!py::bool_(*function)) {
-            return CallRoute{CompiledCallable(nullptr, std::move(*function)), {}};
+            return CtypesFunction{std::move(*function), {}, nullptr};
         }
-        if (!is_double_to_double(py::module_::import("ctypes"), *function)) {
-            return from_python();
+        if (!signature(py::module_::import("ctypes"), *function) || calls_python(*function)) {
+            return std::nullopt;
         }
-        if (py::object target = callback_target(*function)) {
-            return CallRoute{std::nullopt, std::move(target)};
-        }
-        const CFunctionPointer pointer = pointer_of(*function);
-        return CallRoute{CompiledCallable(pointer, std::move(*function)), {}};
+        py::object target = callback_target(*function);
+        const AnyFunctionPointer address = target ? nullptr : pointer_of(*function);
+        return CtypesFunction{std::move(*function), std::move(target), address};
     } catch (py::error_already_set& error) {
-        // An object that fails these questions is simply called from Python,
-        // but an interrupt or an exit asked for meanwhile is not swallowed.
         if (!error.matches(PyExc_Exception)) {
             throw;
         }
-        return from_python();
+        return std::nullopt;
     }
+}
+
+CallRoute route_of(py::handle callable) {
+    std::optional<CtypesFunction> found = ctypes_function(callable, is_double_to_double);
+    if (!found) {
+        return CallRoute{std::nullopt, py::reinterpret_borrow<py::object>(callable)};
+    }
+    if (found->callback) {
+        return CallRoute{std::nullopt, std::move(found->callback)};
+    }
+    return CallRoute{CompiledCallable(reinterpret_cast<CFunctionPointer>(found->address), std::move(found->function)),
+                     {}};
 }
 
 }  // namespace orvane::bindings

@@ -52,13 +52,38 @@ private:
     mutable SignalClock signals_{compiled_signal_interval};
 };
 
-// The ctypes function object behind `callable`: itself, or its `ctypes`
-// attribute (whatever its signature), or nothing.
-std::optional<pybind11::object> ctypes_function_of(pybind11::handle callable);
+// Compiled code without the interpreter lock looks for Ctrl-C when `clock`
+// says so, taking the lock back just long enough.
+inline void check_signals_unlocked(SignalClock& clock) {
+    if (clock.due()) {
+        const pybind11::gil_scoped_acquire held;
+        if (PyErr_CheckSignals() != 0) {
+            throw pybind11::error_already_set();
+        }
+    }
+}
 
-// Whether a ctypes function's type says that it calls the Python API (it is
-// then left to ctypes, which checks for a Python error after each call).
-bool calls_python(const pybind11::object& function);
+// Any C function's address; cast back to its own type before a call.
+using AnyFunctionPointer = void (*)();
+
+// A ctypes function object found behind a callable.
+struct CtypesFunction {
+    pybind11::object function;   // keeps its code alive (a callback's thunk dies with it)
+    pybind11::object callback;   // the Python function it calls, when it is a ctypes callback
+    AnyFunctionPointer address;  // else the C code it calls; null when it points nowhere
+};
+
+// Whether a ctypes function object has the argument and result types a bridge calls.
+using CtypesSignature = bool (*)(const pybind11::module_& ctypes, const pybind11::object& function);
+
+// The ctypes function object behind `callable` (itself, or its `ctypes`
+// attribute) when its types pass `signature` and it is not declared to call
+// the Python API (ctypes then checks for errors itself); one with a null
+// pointer whatever its types, since calling it would crash the process.
+// Otherwise nothing, and `callable` is called from Python; an object that
+// fails these questions is too, but an interrupt asked for meanwhile is not
+// swallowed.
+std::optional<CtypesFunction> ctypes_function(pybind11::handle callable, CtypesSignature signature);
 
 // How the bridge calls a callable: through the pointer of its compiled C
 // double(double) function, or from Python. A ctypes callback around a Python

@@ -10,10 +10,6 @@ namespace orvane::bindings {
 
 namespace {
 
-// Signals are looked for every this many calls of a Python f: a builtin
-// such as numpy.sum never reaches the interpreter loop that would.
-constexpr std::size_t python_signal_interval = 64;
-
 std::string shape_text(const std::vector<py::ssize_t>& shape) {
     std::string text = "(";
     for (std::size_t i = 0; i < shape.size(); ++i) {
@@ -80,34 +76,20 @@ std::vector<double> values_at(const py::object& f, const std::vector<double>& x,
     return {values.data(), values.data() + values.size()};
 }
 
-std::optional<CompiledPointsPointer> as_compiled_points_function(const py::object& f) {
-    std::optional<py::object> function;
-    try {
-        function = ctypes_function_of(f);
-    } catch (py::error_already_set& error) {
-        if (!error.matches(PyExc_Exception)) {
-            throw;
-        }
-        return std::nullopt;
-    }
-    if (!function) {
-        return std::nullopt;
-    }
-    if (!py::bool_(*function)) {
-        throw py::type_error("f is a ctypes function with a null pointer");
-    }
+bool takes_points(const py::module_& ctypes, const py::object& function) {
+    const py::object arguments = function.attr("argtypes");
+    return py::object(function.attr("restype")).is(ctypes.attr("c_double")) &&
+           py::isinstance<py::tuple>(arguments) && py::len(arguments) == 2 &&
+           py::object(py::tuple(arguments)[0]).is(ctypes.attr("c_int")) &&
+           py::object(py::tuple(arguments)[1]).is(ctypes.attr("POINTER")(ctypes.attr("c_double")));
+}
+
+py::object points_callback(py::object callback, std::size_t dimension) {
     const py::module_ ctypes = py::module_::import("ctypes");
-    const py::object arguments = function->attr("argtypes");
-    const bool matches = py::object(function->attr("restype")).is(ctypes.attr("c_double")) &&
-                         py::isinstance<py::tuple>(arguments) && py::len(arguments) == 2 &&
-                         py::object(py::tuple(arguments)[0]).is(ctypes.attr("c_int")) &&
-                         py::object(py::tuple(arguments)[1]).is(ctypes.attr("POINTER")(ctypes.attr("c_double"))) &&
-                         !calls_python(*function);
-    if (!matches) {
-        return std::nullopt;
-    }
-    const py::object address = ctypes.attr("cast")(*function, ctypes.attr("c_void_p")).attr("value");
-    return reinterpret_cast<CompiledPointsPointer>(PyLong_AsVoidPtr(address.ptr()));
+    const py::object pointer_type = ctypes.attr("POINTER")(ctypes.attr("c_double"));
+    return py::cpp_function([callback = std::move(callback), pointer_type, dimension](const py::array& x) {
+        return callback(dimension, x.attr("ctypes").attr("data_as")(pointer_type));
+    });
 }
 
 void PythonPointsBatch::operator()(const double* points, double* values, std::size_t count) const {
@@ -121,12 +103,9 @@ void PythonPointsBatch::operator()(const double* points, double* values, std::si
 }
 
 void PythonPointsBatch::one_call(const double* points, double* values, std::size_t count) const {
-    since_check_ += vectorized_ ? python_signal_interval : 1;
-    if (since_check_ >= python_signal_interval) {
-        since_check_ = 0;
-        if (PyErr_CheckSignals() != 0) {
-            throw py::error_already_set();
-        }
+    // One vectorized call is already far slower than a signal check.
+    if ((vectorized_ || signals_.due()) && PyErr_CheckSignals() != 0) {
+        throw py::error_already_set();
     }
     const auto d = static_cast<py::ssize_t>(dimension_);
     const auto k = static_cast<py::ssize_t>(count);
@@ -170,13 +149,7 @@ void PythonPointsBatch::one_call(const double* points, double* values, std::size
 
 void CompiledPointsBatch::operator()(const double* points, double* values, std::size_t count) const {
     for (std::size_t p = 0; p < count; ++p) {
-        if (++since_check_ == compiled_signal_interval) {
-            since_check_ = 0;
-            const py::gil_scoped_acquire held;
-            if (PyErr_CheckSignals() != 0) {
-                throw py::error_already_set();
-            }
-        }
+        check_signals_unlocked(signals_);
         values[p] = function_(dimension_, points + p * static_cast<std::size_t>(dimension_));
     }
 }

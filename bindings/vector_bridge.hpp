@@ -12,11 +12,13 @@
 // function with m values, an array-like of shape (m,) ((m, count)). A
 // compiled C function `double f(int d, const double *x)`, as a ctypes
 // function object or an object exposing one as its `ctypes` attribute, is
-// called through its pointer with the interpreter lock released.
+// called through its pointer with the interpreter lock released; a ctypes
+// callback of that type is called as the Python function it wraps.
 
 #include "pybind11.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -38,8 +40,18 @@ std::vector<double> values_at(const py::object& f, const std::vector<double>& x,
 
 using CompiledPointsPointer = double (*)(int, const double*);
 
-// The C function behind f when it is a compiled double(int, const double *).
-std::optional<CompiledPointsPointer> as_compiled_points_function(const py::object& f);
+// Whether a ctypes function takes (c_int, POINTER(c_double)) and returns c_double.
+bool takes_points(const py::module_& ctypes, const py::object& function);
+
+// A ctypes callback of that type, as a function of a float64 array of shape
+// (d,): `callback`, the Python function it wraps, called with d and a pointer
+// to the array's data, as ctypes would call it, but with its exceptions (Ctrl-C's
+// included) reaching the caller instead of being printed and dropped.
+py::object points_callback(py::object callback, std::size_t dimension);
+
+// A Python f of several variables may be a builtin (max, numpy.sum) that never
+// reaches the interpreter loop where signals are noticed.
+inline constexpr std::uint32_t python_signal_interval = 64;
 
 class PythonPointsBatch {
 public:
@@ -56,7 +68,7 @@ private:
     ValueShape shape_;
     bool vectorized_;
     DomainErrors domain_errors_;
-    mutable std::size_t since_check_ = 0;
+    mutable SignalClock signals_{python_signal_interval};
 };
 
 class CompiledPointsBatch {
@@ -69,7 +81,7 @@ public:
 private:
     CompiledPointsPointer function_;
     int dimension_;
-    mutable std::size_t since_check_ = 0;
+    mutable SignalClock signals_{compiled_signal_interval};
 };
 
 // Calls routine(function) with f made into a VectorBatchFunction of `dimension`
@@ -81,14 +93,21 @@ auto with_points_function(const py::object& f, std::size_t dimension, ValueShape
     if (PyCallable_Check(f.ptr()) == 0) {
         throw_type_error_not_callable(f);
     }
+    py::object python = f;
     if (!vectorized && !shape.array) {
-        if (const auto compiled = as_compiled_points_function(f)) {
-            const CompiledPointsBatch batch(*compiled, dimension);
-            py::gil_scoped_release released;
-            return routine(VectorBatchFunction(std::cref(batch)));
+        if (const auto found = ctypes_function(f, takes_points)) {
+            if (found->callback) {
+                python = points_callback(found->callback, dimension);
+            } else if (found->address == nullptr) {
+                throw py::type_error("f is a ctypes function with a null pointer");
+            } else {
+                const CompiledPointsBatch batch(reinterpret_cast<CompiledPointsPointer>(found->address), dimension);
+                py::gil_scoped_release released;
+                return routine(VectorBatchFunction(std::cref(batch)));
+            }
         }
     }
-    const PythonPointsBatch batch(f, dimension, shape, vectorized, domain_errors);
+    const PythonPointsBatch batch(python, dimension, shape, vectorized, domain_errors);
     return routine(VectorBatchFunction(std::cref(batch)));
 }
 

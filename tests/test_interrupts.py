@@ -121,9 +121,15 @@ def heard_after(kind, milliseconds, routine, spinner):
         ("compiled", "fixed"),
         ("cfunctype", "precise"),
         ("cfunctype", "fixed"),
+        ("python", "hessian"),
+        ("vectorized", "jacobian"),
+        ("compiled", "gradient"),
+        ("cfunctype", "gradient"),
+        ("compiled", "cubature"),
     ],
 )
 def test_ctrl_c_used_to_wait_thousands_of_slow_evaluations(kind, routine, milliseconds, spinner):
-    # A compiled f of 10 ms used to be heard after 4096 calls, a ctypes callback never. The
+    # A compiled f of 10 ms used to be heard after 4096 calls, a ctypes callback never (of
+    # several variables: 64 calls of a Python f, and the callback's return was left unset). The
     # bound is generous for a loaded machine; bench/interrupt_latency.py measures the latency.
     assert heard_after(kind, milliseconds, routine, spinner) < 1.0

@@ -275,6 +275,9 @@ def test_quantised_values_used_to_hide_their_noise(case):
 # two sides, exactly.
 JUMPS = {
     "max(0, x)^2, n = 2": (lambda x: max(0.0, x) ** 2, 2),
+    # Exact central quotients that agree at once: the walk stopped before the check had two steps.
+    "max(0, x)^3, n = 3": (lambda x: max(0.0, x) ** 3, 3),
+    "max(0, x)^4, n = 4": (lambda x: max(0.0, x) ** 4, 4),
     "|x|, n = 1": (abs, 1),
 }
 

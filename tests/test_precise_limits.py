@@ -334,19 +334,22 @@ def test_equal_first_samples_used_to_end_the_walk():
     assert result.converged and abs(result.value) <= result.error <= 1e-10
 
 
-# The offset rounds away at small t, and the quotient reads exact zeros.
+# The offset rounds away at small t, and the quotient reads exact zeros: after nonzero
+# samples, or from the walk's first sample (1e16 + t rounds to 1e16 for |t| < 1).
 OFFSET_QUOTIENTS = {
-    "(sin(1e8 + t) - sin(1e8)) / t": (lambda t: (math.sin(1e8 + t) - math.sin(1e8)) / t, math.cos(1e8)),
-    "((1e10 + t)^2 - 1e20) / t": (lambda t: ((1e10 + t) ** 2 - 1e20) / t, 2e10),
+    "(sin(1e8 + t) - sin(1e8)) / t": (lambda t: (math.sin(1e8 + t) - math.sin(1e8)) / t, 0.0, math.cos(1e8)),
+    "((1e10 + t)^2 - 1e20) / t": (lambda t: ((1e10 + t) ** 2 - 1e20) / t, 0.0, 2e10),
+    "(sqrt(1e16 + t) - 1e8) / t": (lambda t: (math.sqrt(1e16 + t) - 1e8) / t, 0.0, 5e-9),
+    "(sqrt(1e16 + t) - 1e8) / t, t = x - 100": (lambda x: (math.sqrt(1e16 + (x - 100)) - 1e8) / (x - 100), 100.0, 5e-9),
 }
 
 
 @pytest.mark.parametrize("case", OFFSET_QUOTIENTS.values(), ids=OFFSET_QUOTIENTS.keys())
 def test_exact_zeros_of_a_difference_quotient_used_to_be_a_perfect_limit(case):
-    f, exact = case
+    f, x, exact = case
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", AccuracyWarning)
-        result = limit(f, 0.0)
+        result = limit(f, x)
     assert abs(result.value - exact) <= result.error
 
 

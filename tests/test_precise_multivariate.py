@@ -8,7 +8,7 @@ import re
 import numpy as np
 import pytest
 
-from orvane.precise import AccuracyWarning, ArrayEstimate, Estimate, derivative, gradient, hessian, jacobian
+from orvane.precise import AccuracyWarning, ArrayEstimate, Estimate, cubature, derivative, gradient, hessian, jacobian
 
 X = [0.5, -1.5, 2.0]
 
@@ -110,11 +110,41 @@ def test_vectorized_calls_get_columns_of_points_and_agree(routine):
     assert len(shapes) < 10 and many.evaluations == sum(s[1] for s in shapes)
 
 
+POINTS_SIGNATURE = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_int, ctypes.POINTER(ctypes.c_double))
+
+
+def f_of_pointer(n, p):
+    return f([p[i] for i in range(n)])
+
+
 def test_a_compiled_function_of_n_and_a_pointer_is_called_through_it():
-    signature = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_int, ctypes.POINTER(ctypes.c_double))
-    compiled = signature(lambda n, p: f([p[i] for i in range(n)]))
+    callback = POINTS_SIGNATURE(f_of_pointer)
+    # The same code seen as a plain C function at an address, as a compiled one would be.
+    compiled = POINTS_SIGNATURE(ctypes.cast(callback, ctypes.c_void_p).value)
+    objects = compiled._objects
     for routine in (gradient, hessian):
-        assert routine(compiled, X) == routine(f, X)
+        assert routine(callback, X) == routine(compiled, X) == routine(f, X)
+    # ctypes.cast used to record the function in its own _objects: a reference cycle.
+    assert compiled._objects == objects
+
+
+@pytest.mark.parametrize(
+    "routine", [gradient, hessian, lambda f, x: cubature(f, [0.0] * 3, [1.0] * 3)], ids=["gradient", "hessian", "cubature"]
+)
+def test_a_ctypes_callback_of_several_variables_used_to_print_its_exception_and_go_on(routine):
+    # Called through its pointer, the callback's exception was printed by ctypes and its
+    # return value left unset, for the routine to use.
+    calls = []
+
+    def failing(n, p):
+        calls.append(n)
+        if len(calls) == 3:
+            raise LookupError("from f")
+        return f_of_pointer(n, p)
+
+    with pytest.raises(LookupError, match="from f"):
+        routine(POINTS_SIGNATURE(failing), X)
+    assert len(calls) == 3
 
 
 def test_max_evaluations_bounds_the_work_and_the_warning_counts_the_misses():

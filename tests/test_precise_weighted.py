@@ -179,3 +179,12 @@ def test_the_vectorized_path_agrees_with_the_scalar_one():
     assert (vectorized.value, vectorized.evaluations) == (scalar.value, scalar.evaluations)
     periodic = integral(lambda x: np.sin(x) / x, 0.0, math.inf, period=2 * math.pi, vectorized=True)
     assert periodic.value == pytest.approx(math.pi / 2, rel=1e-10)
+
+
+# Cycles of half a period or a whole one that end beyond the largest double used to be sampled
+# up to infinity, crashing the process.
+@pytest.mark.parametrize("hint", [{"weight": ("cos", 1e-310)}, {"period": 1e308}], ids=["omega", "period"])
+def test_cycles_beyond_the_largest_double_used_to_crash(hint):
+    with pytest.warns(AccuracyWarning, match="doubles cannot resolve"):
+        result = integral(lambda x: math.exp(-x), 0.0, math.inf, **hint)
+    assert not result.converged

@@ -4,9 +4,13 @@
 
 Each routine is called ``--calls`` times with a random function (a random expression of
 NumPy ufuncs, called point by point or vectorized, or a C function of the math library
-through ctypes) at points drawn towards the edges of the double range: zeros, subnormals,
-the largest doubles, infinities, NaN, and magnitudes from 1e-300 to 1e300, with random
-tolerances, orders and budgets. An outcome is wrong unless it is a result of the routine's
+through ctypes; of several variables, an expression of a random reduction of x's
+coordinates, or a ctypes callback around one) at points drawn towards the edges of the
+double range: zeros, subnormals, the largest doubles, infinities, NaN, and magnitudes from
+1e-300 to 1e300, with random shapes, bounds, tolerances, orders, weights and budgets. The
+routines: integral, derivative, limit, taylor, nsum, integral with a weight (``weighted``)
+or a period (``periodic``), cubature, gradient, jacobian, hessian, and derivative at an
+array of points (``derivative_at_points``). An outcome is wrong unless it is a result of the routine's
 type or the ValueError or TypeError with which it refuses an argument; a crash or a
 sanitizer report ends the process, so the call in progress is always written to
 ``--last-call`` first: rerun it with ``--seed S --start I --calls 1``.
@@ -32,6 +36,7 @@ import numpy as np
 from orvane import precise
 
 DOUBLE_TO_DOUBLE = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_double)
+POINTS_TO_DOUBLE = ctypes.CFUNCTYPE(ctypes.c_double, ctypes.c_int, ctypes.POINTER(ctypes.c_double))
 LIBM = ctypes.CDLL(ctypes.util.find_library("m"))
 LIBM_FUNCTIONS = ["sin", "cos", "tan", "exp", "log", "sqrt", "cbrt", "tanh", "atan", "erf", "lgamma", "floor", "expm1"]
 
@@ -104,13 +109,64 @@ def function(rng: np.random.Generator) -> tuple[Callable[[Any], Any], bool, str]
     return expression, kind == 1, f"{expression!r}{' vectorized' if kind == 1 else ''}"
 
 
+REDUCTIONS: dict[str, Callable[[Any], Any]] = {
+    "sum": lambda x: np.sum(x, axis=0), "prod": lambda x: np.prod(x, axis=0), "max": lambda x: np.max(x, axis=0),
+    "first": lambda x: x[0], "last": lambda x: x[-1], "norm": lambda x: np.sqrt(np.sum(x * x, axis=0)),
+}  # fmt: skip
+
+
+class PointsExpression:
+    """A random expression of a reduction of x's coordinates, x of shape (d,) or (d, k); for a
+    function with several values, ``values`` of them stacked, of shape (values,) or (values, k)."""
+
+    def __init__(self, rng: np.random.Generator, values: int | None) -> None:
+        self.stacked = values is not None
+        self.parts = [
+            (str(rng.choice(list(REDUCTIONS))), Expression(rng, int(rng.integers(1, 4)))) for _ in range(values or 1)
+        ]
+
+    def __call__(self, x: Any) -> Any:
+        # A constant expression still has one value per point.
+        values = [np.broadcast_to(expression(REDUCTIONS[name](x)), np.shape(x[0])) for name, expression in self.parts]
+        return np.stack(values) if self.stacked else values[0]
+
+    def __repr__(self) -> str:
+        return ", ".join(f"{expression!r} of {name}(x)" for name, expression in self.parts)
+
+
+def points_function(rng: np.random.Generator, values: int | None) -> tuple[Callable[[Any], Any], bool, str]:
+    """(f, vectorized, description) for a function of several variables, of one real value
+    (``values`` None) or of an array of them."""
+    expression = PointsExpression(rng, values)
+    kind = rng.integers(0, 4)
+    if kind == 0 and values is None:
+        # A ctypes callback: its exceptions and results must reach the routine as Python's would.
+        callback = POINTS_TO_DOUBLE(lambda n, p: expression(np.array([p[i] for i in range(n)])))
+        return callback, False, f"callback {expression!r}"
+    return expression, kind == 1, f"{expression!r}{' vectorized' if kind == 1 else ''}"
+
+
+def point(rng: np.random.Generator, dimension: int) -> list[float]:
+    """Mostly ordinary coordinates, now and then an edge of the double range."""
+    return [number(rng) if rng.integers(0, 4) == 0 else float(rng.uniform(-3, 3)) for _ in range(dimension)]
+
+
+def integer(rng: np.random.Generator) -> float:
+    """A start or stop of a sum: small, at the edge of the exact integers, or beyond it."""
+    return float(rng.choice([0, 1, -1, 7, -1000, 10**6, 2**53, -(2**53), 2**53 + 2, 1e300]))
+
+
 def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any], str]:
     """(call, description) of one call of ``routine``."""
-    f, vectorized, text = function(rng)
+    several = routine in ("cubature", "gradient", "jacobian", "hessian")
+    values = int(rng.integers(1, 4)) if routine == "jacobian" else None
+    f, vectorized, text = points_function(rng, values) if several else function(rng)
     # Small budgets keep a call short, and their edges are where the bookkeeping is tested.
     budget = 1 if rng.integers(0, 20) == 0 else int(rng.choice([21, 50, 100, 400]))
     direction = ["both", "left", "right"][rng.integers(0, 3)]
     rtol = tolerance(rng)
+    dimension = int(rng.integers(1, 5))
+    name = routine
     args: tuple[Any, ...]
     kwargs: dict[str, Any]
     if routine == "integral":
@@ -119,24 +175,62 @@ def draw_call(routine: str, rng: np.random.Generator) -> tuple[Callable[[], Any]
         if rng.integers(0, 4) == 0 and math.isfinite(a) and math.isfinite(b) and a != b:
             kwargs["points"] = sorted({float(p) for p in np.linspace(min(a, b), max(a, b), 5)[1:-1]})
         args = (f, a, b)
+    elif routine in ("weighted", "periodic"):
+        name = "integral"
+        a = number(rng)
+        b = math.inf if rng.integers(0, 2) == 0 else number(rng)
+        kwargs = dict(rtol=rtol, atol=tolerance(rng), max_evaluations=budget * 5, vectorized=vectorized)
+        if routine == "weighted":
+            kwargs["weight"] = (["cos", "sin", "cauchy"][rng.integers(0, 3)], number(rng))
+        else:
+            # Mostly one that is accepted, so that the cycles are fuzzed rather than the refusals.
+            kwargs["period"] = abs(number(rng)) if rng.integers(0, 4) else number(rng)
+        args = (f, a, b)
     elif routine == "derivative":
         args = (f, number(rng), int(rng.integers(0, 8)))
         kwargs = dict(direction=direction, rtol=rtol, max_evaluations=budget, vectorized=vectorized)
+    elif routine == "derivative_at_points":
+        name = "derivative"
+        smallest = 0 if rng.integers(0, 10) == 0 else 1  # now and then an empty array
+        shape = tuple(int(size) for size in rng.integers(smallest, 4, size=rng.integers(1, 3)))
+        x = np.array(point(rng, int(np.prod(shape)))).reshape(shape)
+        args = (f, x, int(rng.integers(0, 6)))
+        kwargs = dict(direction=direction, rtol=rtol, max_evaluations=budget * max(x.size, 1), vectorized=vectorized)
     elif routine == "limit":
         args = (f, number(rng), direction)
         kwargs = dict(rtol=rtol, max_evaluations=budget, vectorized=vectorized)
+    elif routine == "nsum":
+        start = integer(rng)
+        stop = math.inf if rng.integers(0, 2) == 0 else start + float(rng.choice([0, 1, 100, 10**5, -3]))
+        args = (f, start, stop)
+        kwargs = dict(rtol=rtol, atol=tolerance(rng), max_evaluations=budget * 10, vectorized=vectorized)
+    elif routine == "cubature":
+        args = (f, point(rng, dimension), point(rng, dimension))
+        kwargs = dict(rtol=rtol, atol=tolerance(rng), max_evaluations=budget * 50, vectorized=vectorized)
+    elif routine in ("gradient", "jacobian", "hessian"):
+        args = (f, point(rng, dimension))
+        kwargs = dict(rtol=rtol, max_evaluations=budget * dimension * dimension, vectorized=vectorized)
     else:
         args = (f, number(rng), int(rng.integers(1, 40)))
         kwargs = dict(rtol=rtol, max_evaluations=budget * 2, vectorized=vectorized)
-    described = f"precise.{routine}({text}, {', '.join(map(repr, args[1:]))}, **{kwargs!r})"
-    return (lambda: getattr(precise, routine)(*args, **kwargs)), described
+    described = f"precise.{name}({text}, {', '.join(map(repr, args[1:]))}, **{kwargs!r})"
+    return (lambda: getattr(precise, name)(*args, **kwargs)), described
 
 
+# In the order that seeds them: a new routine goes at the end, so old calls stay reproducible.
 RESULT_TYPES: dict[str, type] = {
     "integral": precise.Estimate,
     "derivative": precise.Estimate,
     "limit": precise.LimitEstimate,
     "taylor": precise.TaylorEstimate,
+    "nsum": precise.Estimate,
+    "weighted": precise.Estimate,
+    "periodic": precise.Estimate,
+    "cubature": precise.Estimate,
+    "gradient": precise.ArrayEstimate,
+    "jacobian": precise.ArrayEstimate,
+    "hessian": precise.ArrayEstimate,
+    "derivative_at_points": precise.ArrayEstimate,
 }
 
 

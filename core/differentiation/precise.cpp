@@ -248,6 +248,11 @@ public:
                 break;
             }
         }
+        // Only where a confident answer is at stake: finer levels of a noisy walk
+        // would measure their noise.
+        if (stop == Stop::floor && best_.error <= options_.rtol * std::fabs(best_.value)) {
+            complete_one_sided_levels();
+        }
         return result(stop);
     }
 
@@ -584,6 +589,24 @@ private:
         }
     }
 
+    // The magnitudes of the one-sided stencils of order n on the central
+    // walk's points (see one_sided_gap).
+    std::size_t one_sided_reach() const { return static_cast<std::size_t>(stencil_.center ? n_ : n_ + 1); }
+
+    // one_sided_gap compares two steps at least. A central walk that stopped
+    // before it had their levels (for max(0, x)^3 and n = 3 the central
+    // quotients are exact, and agree at once) takes the levels it lacks,
+    // while the budget and the steps allow.
+    void complete_one_sided_levels() {
+        const std::size_t needed = one_sided_reach() + 1;
+        const auto magnitudes = static_cast<std::size_t>(stencil_.magnitudes);
+        if (stencil_.sides != 2 || levels_done_ >= needed || levels_done_ < magnitudes ||
+            !usable_step(std::ldexp(1.0, top_ + stencil_.magnitudes - static_cast<int>(needed)))) {
+            return;
+        }
+        evaluate(top_, levels_done_ + 1 - magnitudes, needed - levels_done_);
+    }
+
     // For a central stencil, the gap between the one-sided quotients of
     // order n from either side, at the finest steps where it stands well
     // above their rounding, when it does not shrink with the step: the n-th
@@ -602,7 +625,7 @@ private:
             right.push_back(0.0);
             left.push_back(0.0);
         }
-        const std::size_t reach = static_cast<std::size_t>(stencil_.center ? n_ : n_ + 1);
+        const std::size_t reach = one_sided_reach();
         for (std::size_t j = 0; j < reach; ++j) {
             right.push_back(std::ldexp(1.0, static_cast<int>(j)));
             left.push_back(-std::ldexp(1.0, static_cast<int>(j)));
@@ -654,7 +677,10 @@ private:
                                                      : Shortfall::divergence;
             return estimate;
         }
-        const double gap = one_sided_gap();
+        // A gap within a hundred times the central estimate's own error is
+        // noise of f's values (x^4 + 3x^2 - 10x cancels within), not a jump.
+        const double measured_gap = one_sided_gap();
+        const double gap = measured_gap > 100.0 * best_.error ? measured_gap : 0.0;
         estimate.error = std::max(estimate.error, 0.5 * gap);
         if (stop == Stop::steps) {
             // Extrapolation that never reached the noise floor has not converged

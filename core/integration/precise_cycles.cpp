@@ -22,6 +22,12 @@ Estimate sum_of_cycles(const CycleIntegral& cycle, double a, double length, doub
     double largest_sum = 0.0;
     for (int k = 0; k < most_cycles; ++k) {
         const double lo = a + static_cast<double>(k) * length;
+        // A cycle that ends beyond the largest double (a frequency near the
+        // smallest ones) cannot be sampled.
+        if (!std::isfinite(lo + length)) {
+            shortfall = Shortfall::resolution;
+            break;
+        }
         // The cycles' errors add up: each gets a fiftieth of the tolerance,
         // relative to the largest partial sum so far (a cycle's own
         // integral can be far smaller than the total).

@@ -123,6 +123,43 @@ bool oscillates(const std::vector<double>& g) {
     return g.size() >= oscillation_samples && oscillation(g, g.size() - 1) > 0.0;
 }
 
+// Samples at distances beyond the walk's first (h0 ratio^j, j = 1, 2, ...),
+// into `farther`, farthest first, up to the first that is not a number.
+// They show how a run of samples equal to `run` from the start of the walk
+// was reached: four of them, and four more unless those four equal `run`
+// too. Returns the evaluations made.
+std::int64_t sample_farther(const BatchFunction& f, double x, int side, double h0, double run, std::int64_t budget,
+                            std::vector<double>& farther) {
+    std::vector<double> near_first;
+    std::vector<double> points;
+    std::vector<double> values;
+    std::int64_t evaluations = 0;
+    int j = 1;
+    Point point;
+    for (int batch = 0; batch < 2; ++batch) {
+        points.clear();
+        while (points.size() < 4 && evaluations + static_cast<std::int64_t>(points.size()) < budget &&
+               walk_point(x, side, h0, -j, point)) {
+            points.push_back(point.t);
+            ++j;
+        }
+        if (points.empty()) {
+            break;
+        }
+        values.resize(points.size());
+        f(points.data(), values.data(), points.size());
+        evaluations += static_cast<std::int64_t>(points.size());
+        const auto defined = std::find_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); });
+        near_first.insert(near_first.end(), values.begin(), defined);
+        const bool all_run = std::all_of(values.begin(), values.end(), [run](double v) { return v == run; });
+        if (defined != values.end() || all_run) {
+            break;
+        }
+    }
+    farther.assign(near_first.rbegin(), near_first.rend());
+    return evaluations;
+}
+
 enum class Ending { none, budget, closest, undefined, overflow, stagnation, verdict };
 
 SideLimit finite(double value, double error, std::int64_t evaluations, Shortfall shortfall) {
@@ -143,6 +180,8 @@ SideLimit no_limit(std::int64_t evaluations, Shortfall shortfall) {
 SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::int64_t budget, double rtol,
                    double& tolerance) {
     std::vector<double> h, g, points, distances, values;
+    std::vector<double> farther;  // samples beyond the walk's first, farthest first
+    bool probed_farther = false;
     std::int64_t evaluations = 0;
     std::size_t leading_nans = 0;
     int k = 0;
@@ -201,7 +240,11 @@ SideLimit one_side(const BatchFunction& f, double x, int side, double h0, std::i
             continue;
         }
 
-        best = best_cell(h, g);
+        if (!probed_farther && g.size() >= first_batch && run_start(g, g.size() - 1) < 4) {
+            probed_farther = true;
+            evaluations += sample_farther(f, x, side, h0, g.back(), budget - evaluations, farther);
+        }
+        best = best_cell(h, g, farther);
         // Samples that oscillate where the best cell ends (1 + 1e-9 sin(1/t)) are as uncertain
         // as their spread, however closely some cell fits them by chance.
         const double swing = oscillation(g, best.end);

@@ -128,9 +128,19 @@ void consider(const Table& table, const std::vector<double>& g, Span span, std::
     }
 }
 
+// The jump by which the samples reach a run of equal values g[start..]
+// that begins too early in the walk to show it, read from the samples
+// farther out: 0 when they settle into the run or are equal to it too.
+double jump_from_farther(const std::vector<double>& farther, const std::vector<double>& g, std::size_t start) {
+    std::vector<double> before(farther);
+    before.insert(before.end(), g.begin(), g.begin() + static_cast<std::ptrdiff_t>(start + 1));
+    const std::size_t first = run_start(before, before.size() - 1);
+    return first >= 4 && !settles(before, first - 4, first) ? std::fabs(before[first] - before[first - 1]) : 0.0;
+}
+
 // The samples themselves: the last with the spread of the last four, for
 // values squeezed towards their limit (t sin(1/t)) that no expansion fits.
-void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
+void consider_samples(const std::vector<double>& g, const std::vector<double>& farther, std::vector<Cell>& best) {
     const auto step = [&g](std::size_t i) { return std::fabs(g[i] - g[i - 1]); };
     for (std::size_t k = 4; k < g.size(); ++k) {
         if (std::max(step(k), step(k - 1)) > std::max(step(k - 2), step(k - 3))) {
@@ -145,17 +155,19 @@ void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
             // Equal samples are a limit where the walk settled into them
             // (exp(-x) underflowing to 0) or after a long run of them; after a
             // jump (a difference quotient whose offset rounds away, reading
-            // exact zeros) they are as far off as the jump, and a short run
-            // from the start (tanh(t / 1e-4) is exactly 1 down to t = 0.002)
-            // proves nothing.
-            std::size_t start = k - 3;
-            while (start > 0 && g[start - 1] == g[k]) {
-                --start;
-            }
+            // exact zeros of cancellation, not of f) they are as far off as the
+            // jump, however long the run, and a short run from the start
+            // (tanh(t / 1e-4) is exactly 1 down to t = 0.002) proves nothing.
+            // The samples farther out show the jump of a run from the start:
+            // (sqrt(1e16 + t) - 1e8) / t is about 5e-9 at t = 2, 0 below t = 1.
+            const std::size_t start = run_start(g, k);
             if (start >= 4 && !settles(g, start - 4, start)) {
                 bounded = std::max(bounded, step(start));
-            } else if (start < 4 && k + 1 - start < constant_run) {
-                continue;
+            } else if (start < 4) {
+                if (k + 1 - start < constant_run) {
+                    continue;
+                }
+                bounded = std::max(bounded, jump_from_farther(farther, g, start));
             }
         }
         if (bounded < best[k].error) {
@@ -177,6 +189,14 @@ void consider_samples(const std::vector<double>& g, std::vector<Cell>& best) {
 
 }  // namespace
 
+std::size_t run_start(const std::vector<double>& g, std::size_t last) {
+    std::size_t start = last;
+    while (start > 0 && g[start - 1] == g[last]) {
+        --start;
+    }
+    return start;
+}
+
 double largest_magnitude(const std::vector<double>& g, std::size_t first, std::size_t last) {
     double largest = 0.0;
     for (std::size_t i = first; i <= last; ++i) {
@@ -193,9 +213,9 @@ bool is_firm(const Cell& cell, const std::vector<double>& g) {
     return cell.error <= 1e-3 * step;
 }
 
-Cell best_cell(const std::vector<double>& h, const std::vector<double>& g) {
+Cell best_cell(const std::vector<double>& h, const std::vector<double>& g, const std::vector<double>& farther) {
     std::vector<Cell> at(g.size());
-    consider_samples(g, at);
+    consider_samples(g, farther, at);
     consider(richardson(h, g), g, [](std::size_t m) { return m; }, at);
     // Even expansions (most limits at 0 of even or odd quotients) in powers of h^2: twice the
     // order per sample, so the estimate comes from fewer and less noisy samples.

@@ -22,8 +22,13 @@ struct Cell {
 // both errors. Cancellation can make samples smooth again (sqrt(9 + t^2)
 // rounds to 3, and the values to a constant 0; cos t rounds to 1, and the
 // values grow like 1/t^2), and such samples contradict the firm estimate
-// from before the noise.
-Cell best_cell(const std::vector<double>& h, const std::vector<double>& g);
+// from before the noise. `farther` holds samples farther out than g[0],
+// farthest first, for a run of equal samples that begins where the walk
+// has too few samples before it to show how the run was reached.
+Cell best_cell(const std::vector<double>& h, const std::vector<double>& g, const std::vector<double>& farther);
+
+// Where the run of samples equal to g[last] that ends at g[last] begins.
+std::size_t run_start(const std::vector<double>& g, std::size_t last);
 
 // Whether a cell's error is far below the steps of the samples where it
 // ends (a thousandth of the largest of the last four), as it is where an

@@ -69,7 +69,11 @@ def limit(
     square), Wynn's epsilon algorithm (any powers, and logarithms times powers) and Levin's u
     transformation (convergence as slow as 1/log of the distance); the estimate whose neighbours in
     its table agree best is kept, and ``error`` is twice their largest disagreement. Samples that lose digits to cancellation as the distance
-    shrinks stop agreeing, so the walk keeps the estimate from before them. Samples that grow
+    shrinks stop agreeing, so the walk keeps the estimate from before them. Samples that turn
+    exactly equal (often exact zeros of cancellation, not of f: ``(sqrt(1e16 + t) - 1e8) / t`` is
+    0 for ``|t| < 1``) make a limit only when the samples before them settle into that value;
+    reached by a jump, they are as uncertain as the jump. Where the walk's first samples are
+    already equal, up to eight more farther out show how they were reached. Samples that grow
     steadily (like a power of the distance or its logarithm) give an infinite limit; samples that
     oscillate without settling, or two sides that disagree beyond their errors, give none.
 
