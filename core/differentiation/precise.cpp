@@ -281,7 +281,11 @@ private:
     int top_exponent(double scale) const {
         const double first = reach * scale * stencil_.widening / stencil_.widest();
         constexpr int smallest = std::numeric_limits<double>::min_exponent - std::numeric_limits<double>::digits;
-        int e = first > 0.0 ? std::ilogb(first) : smallest;
+        // ilogb(inf) is INT_MAX, from which the loop below would count down
+        // for seconds: start just above the largest exponent, of the same
+        // parity, so that it stops at the same step.
+        constexpr int above_largest = std::numeric_limits<double>::max_exponent + 1;
+        int e = !(first > 0.0) ? smallest : std::isfinite(first) ? std::ilogb(first) : above_largest;
         while (!std::isfinite(std::fabs(x_) + stencil_.widest() * std::ldexp(1.0, e))) {
             e -= restart_shrink_exponent;
         }
