@@ -138,6 +138,11 @@ private:
     // per sample. Returns whether it isolated one (the sides are then
     // fresh_[0] and [1]).
     bool isolate_jump(const Interval& parent, std::uint32_t slot);
+    // Evaluates the two staged spans as the sides of `parent` (fresh_[0] and
+    // [1]) and puts them in its place: each side's ends, f's values known at
+    // them (the inner ends' given), and the count of distrusted intervals.
+    void replace_by_sides(const Interval& parent, double known_inner_lo, double at_inner_lo, double known_inner_hi,
+                          double at_inner_hi);
     // f dx/dt at t in a piece, one evaluation; NaN unless finite.
     double sample(std::size_t piece, double t);
     // Whether [lo, hi] is wide enough for distinct nodes.
@@ -437,23 +442,10 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         stop_ = Shortfall::roundoff;
         return Bisection::stopped;
     }
-    evaluate_staged();
-    ++bisections_;
-    remove(parent);
+    replace_by_sides(parent, parent.centre, parent.centre_value, parent.centre, parent.centre_value);
     Interval& left = fresh_[0];
     Interval& right = fresh_[1];
-    left.known_lo = parent.known_lo;
-    left.known_hi = parent.centre;
-    right.known_lo = parent.centre;
-    right.known_hi = parent.known_hi;
-    left.at_lo = parent.at_lo;
-    left.at_hi = right.at_lo = parent.centre_value;
-    right.at_hi = parent.at_hi;
-    check_ends(left);
-    check_ends(right);
     (parent.searched <= mid ? left : right).searched = parent.searched;
-    distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
-                   static_cast<int>(parent.distrusted);
     add(left, slot);
     add(right, static_cast<std::uint32_t>(pool_.size()));
     return Bisection::done;
@@ -470,6 +462,27 @@ double Integrator::sample(std::size_t piece, double t) {
         stop_ = Shortfall::divergence;
     }
     return std::isfinite(value) ? pieces_[piece].integrand(value, t) : nan;
+}
+
+void Integrator::replace_by_sides(const Interval& parent, double known_inner_lo, double at_inner_lo,
+                                  double known_inner_hi, double at_inner_hi) {
+    evaluate_staged();
+    ++bisections_;
+    remove(parent);
+    Interval& left = fresh_[0];
+    Interval& right = fresh_[1];
+    left.known_lo = parent.known_lo;
+    left.known_hi = known_inner_lo;
+    right.known_lo = known_inner_hi;
+    right.known_hi = parent.known_hi;
+    left.at_lo = parent.at_lo;
+    left.at_hi = at_inner_lo;
+    right.at_lo = at_inner_hi;
+    right.at_hi = parent.at_hi;
+    check_ends(left);
+    check_ends(right);
+    distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
+                   static_cast<int>(parent.distrusted);
 }
 
 bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
@@ -505,23 +518,9 @@ bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
         points_.clear();
         return false;
     }
-    evaluate_staged();
-    ++bisections_;
-    remove(parent);
+    replace_by_sides(parent, std::fabs(at_lo), at_lo, std::fabs(at_hi), at_hi);
     Interval& left = fresh_[0];
     Interval& right = fresh_[1];
-    left.known_lo = parent.known_lo;
-    left.known_hi = std::fabs(at_lo);
-    right.known_lo = std::fabs(at_hi);
-    right.known_hi = parent.known_hi;
-    left.at_lo = parent.at_lo;
-    left.at_hi = at_lo;
-    right.at_lo = at_hi;
-    right.at_hi = parent.at_hi;
-    check_ends(left);
-    check_ends(right);
-    distrusted_ += static_cast<int>(distrust(left)) + static_cast<int>(distrust(right)) -
-                   static_cast<int>(parent.distrusted);
     Interval gap;
     gap.lo = lo;
     gap.hi = hi;
