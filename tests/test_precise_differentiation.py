@@ -310,6 +310,21 @@ def test_derivative_whose_first_step_underflows_used_to_take_ilogb_of_zero(budge
     assert abs(result.value - 1.0) <= max(result.error, 1e-6) or not result.converged
 
 
+@pytest.mark.parametrize("direction", ["both", "left", "right"])
+@pytest.mark.parametrize(("x", "n"), [(1e308, 6), (-1e308, 2), (1e300, 5), (1.7e308, 7)])
+def test_quotients_that_underflow_at_huge_x_used_to_give_zero_error_zero(x, n, direction):
+    # Steps of x's size: every quotient over h^n underflowed with its rounding, and they agreed.
+    with pytest.warns(AccuracyWarning, match="cannot resolve"):
+        e = derivative(math.sin, x, n, direction=direction)
+    assert not e.converged and e.error == math.inf
+
+
+@pytest.mark.parametrize(("f", "x", "n", "exact"), [(lambda x: x, 1e50, 2, 0.0), (lambda x: x * x, 1e100, 2, 2.0)])
+def test_huge_x_whose_quotients_stay_in_range_still_converge(f, x, n, exact):
+    e = derivative(f, x, n)
+    assert e.converged and abs(e.value - exact) <= e.error
+
+
 # (f, x, n) whose derivative is exactly 0; np functions take complex arguments as well.
 EXACT_ZEROS = [
     (np.sin, math.pi / 2, 1),

@@ -358,10 +358,12 @@ private:
         double magnitude = 0.0;
         std::size_t w = 0;
         double weights = 0.0;
+        double largest = 0.0;
         const auto add = [&](double value) {
             const double weight = stencil_.weights[w++];
             const double term = weight * value;
             sum += term;
+            largest = std::max(largest, std::fabs(value));
             // A value below the normal range is rounded to a fixed spacing,
             // not relative to itself: a unit of the smallest normal's last
             // place, which the division by h^n can make large (order 0 has
@@ -386,7 +388,17 @@ private:
         if (!finite || !std::isfinite(value)) {
             return {nan, inf, inf, inf};
         }
-        return {value, inf, eps * (over_step(magnitude) + std::fabs(value)), over_step(weights)};
+        const double noise = eps * (over_step(magnitude) + std::fabs(value));
+        // Normal values whose quotient's rounding falls below the smallest
+        // subnormal (steps of x's own size at |x| near 1e308, over h^n): the
+        // division lost the quotient with its rounding, and quotients that all
+        // read 0 would agree exactly (sin at 1e300), as would values that
+        // agree to their last place. Such a quotient says nothing. Values below
+        // the normal range make a tiny quotient honestly.
+        if (largest >= smallest_normal && noise < std::numeric_limits<double>::denorm_min()) {
+            return {value, inf, inf, over_step(weights)};
+        }
+        return {value, inf, noise, over_step(weights)};
     }
 
     Outcome sequence(int top, bool may_widen) {
@@ -513,18 +525,20 @@ private:
                 }
             }
             const Cell basic = quotient(top, k);
-            if (k == 0 && std::isfinite(basic.value)) {
-                double largest = std::fabs(center_done_ ? center_ : 0.0);
-                for (const double v : level_values_) {
-                    largest = std::max(largest, std::isfinite(v) ? std::fabs(v) : 0.0);
-                }
-                scale_ = std::max(scale_, largest / std::pow(std::ldexp(stencil_.widest(), top), n_));
-            }
             if (std::isnan(basic.value)) {
                 return {Stop::exhausted, std::ilogb(step)};
             }
             if (k == 0 && may_widen && basic.noise > drowned * std::pow(100.0, std::max(0, n_ - drowned_orders)) * std::fabs(basic.value)) {
                 return {Stop::exhausted, widen};
+            }
+            // A first step given up for a wider one does not set the scale: its
+            // quotient is drowned, and over steps of a tiny x's size huge.
+            if (k == 0) {
+                double largest = std::fabs(center_done_ ? center_ : 0.0);
+                for (const double v : level_values_) {
+                    largest = std::max(largest, std::isfinite(v) ? std::fabs(v) : 0.0);
+                }
+                scale_ = std::max(scale_, largest / std::pow(std::ldexp(stencil_.widest(), top), n_));
             }
             table_.resize((k + 1) * (stencil_.columns + 1));
             Cell* row = cells(k);
@@ -550,6 +564,13 @@ private:
                         improved = true;
                     }
                 }
+            }
+            if (std::isinf(basic.noise)) {
+                // Its entries cannot win; finer steps divide by less and may
+                // bring the quotients within range.
+                saw_unresolved_ = true;
+                last_basic_ = basic.value;
+                continue;
             }
             failing = improved || k < 2 || implied_noise(k) > noisiest ? 0 : failing + 1;
             // The next step's rounding alone outgrows the best estimate, and, while
@@ -677,6 +698,7 @@ private:
         if (std::isinf(best_.error)) {
             estimate.value = last_basic_;
             estimate.shortfall = stop == Stop::budget ? Shortfall::budget
+                                 : saw_unresolved_   ? Shortfall::resolution
                                  : saw_non_finite_   ? Shortfall::not_a_number
                                                      : Shortfall::divergence;
             return estimate;
@@ -725,6 +747,7 @@ private:
     bool center_done_ = false;
     std::int64_t evaluations_ = 0;
     bool saw_non_finite_ = false;
+    bool saw_unresolved_ = false;  // a quotient underflowed with its rounding
     double last_basic_ = nan;
     Best best_;
     Best before_;  // the best of earlier sequences
