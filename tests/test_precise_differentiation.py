@@ -325,6 +325,20 @@ def test_huge_x_whose_quotients_stay_in_range_still_converge(f, x, n, exact):
     assert e.converged and abs(e.value - exact) <= e.error
 
 
+@pytest.mark.parametrize(
+    ("f", "x", "n", "direction", "exact"),
+    [(math.atan, -6.261591639913832e-10, 5, "right", 24.0), (math.cbrt, 1e-16, 3, "left", 10 / 27 * 1e-16 ** (-8 / 3))],
+    ids=["atan", "cbrt"],
+)
+def test_a_drowned_first_step_used_to_make_any_small_value_an_exact_zero(f, x, n, direction, exact):
+    # Values over steps of a tiny x's size to the n-th power set the scale of the problem,
+    # and 0.05 +- 0.2 passed for an exact zero of the 5th derivative of atan (24).
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        e = derivative(f, x, n, direction=direction, rtol=1e-16, max_evaluations=50)
+    assert abs(e.value - exact) <= e.error or not e.converged
+
+
 # (f, x, n) whose derivative is exactly 0; np functions take complex arguments as well.
 EXACT_ZEROS = [
     (np.sin, math.pi / 2, 1),
