@@ -366,8 +366,8 @@ def test_an_exact_zero_used_to_be_flagged_as_not_settling(f, x, n, analytic):
      (lambda x: 2.0**x, math.log(2.0) ** 7 * 2**0.5)],
     ids=["exp", "sin", "cosh", "2^x"],
 )
-def test_one_sided_seventh_derivatives_keep_four_digits(f, exact, direction):
-    # Offsets 2^j h halved per step kept about two digits here.
+def test_one_sided_seventh_derivatives_keep_four_and_a_half_digits(f, exact, direction):
+    # Offsets 2^j h halved per step kept about two digits here, equally spaced ones 4.1.
     with pytest.warns(AccuracyWarning):  # short of the default rtol, and saying so
         e = derivative(f, 0.5, 7, direction=direction)
-    assert abs(e.value - exact) <= min(e.error, 2e-4 * abs(exact))
+    assert abs(e.value - exact) <= min(e.error, 10**-4.5 * abs(exact))

@@ -48,10 +48,15 @@ constexpr double noisiest = 1e-5;
 // gain one power of h per column, central ones two.
 constexpr std::size_t central_columns = 8;
 constexpr std::size_t one_sided_columns = 12;
-// Equally spaced one-sided stencils shrink the step by 2^(1/steps_per_halving)
-// and start at a widest offset of reach * widening times x's scale.
-constexpr std::size_t steps_per_halving = 4;
-constexpr double equal_spacing_widening = 32.0;
+// Chebyshev one-sided stencils: 10 points beyond the n + 1 that order n
+// needs (each gains a power of the span), spans shrinking by
+// 2^(1/steps_per_halving) from reach * widening = 8 times x's scale. On
+// orders 5 to 10 of entire and of nearly singular functions, 8 points or a
+// first span of 4 lost digits; 12 points or a span of 16 gained little for
+// more evaluations.
+constexpr int chebyshev_extra_points = 10;
+constexpr std::size_t steps_per_halving = 2;
+constexpr double chebyshev_widening = 16.0;
 // Cap on the steps of one sequence: 2^-60 of the first step is far below
 // any step that extrapolation can use, and a value that tends to 0 (as
 // sqrt(h) does) would otherwise halve on down to the last binade.
@@ -75,24 +80,29 @@ void check_arguments(double x, int n, const Options& options) {
 // The offsets of one step, in units of the step h: x for even central
 // orders, then the magnitudes 1, 2, 4, ... on one side or both. Halving h
 // maps magnitude 2^j to 2^(j-1), so a new step only adds magnitude 1.
-// One-sided orders above the fourth take the equally spaced magnitudes
-// 1, 2, ..., m instead and shrink h by 2^(1/4) per step: halving multiplies
-// the rounding by 2^n per step, faster than extrapolation gains at such
-// orders, and offsets that crowd towards x as 2^j do would need weights
-// some 600 times larger than equal spacing over the same span.
+// One-sided orders above the fourth take m = n + 11 magnitudes at the
+// Chebyshev points of the first kind of (0, 1) instead (h is then the span,
+// and x itself is never a point), accurate to h^(m - n), and shrink h by
+// 2^(1/2) per step: halving a ladder of n + 1 offsets multiplies the
+// rounding by 2^n per step, faster than its first-order extrapolation gains
+// at such orders, while an interpolant on Chebyshev points is close to the
+// best polynomial of its degree (L. N. Trefethen, 2013, Approximation Theory
+// and Approximation Practice, SIAM), so that more points buy accuracy
+// without the weights of equally spaced ones. One extrapolation column
+// removes the leading power of such steps.
 struct Stencil {
     bool center;
     int sides;        // 2 for central, 1 for one-sided
     double sign;      // the side of the one-sided stencil, or +1
-    bool equally_spaced;
-    int magnitudes;   // m: the offsets run to 2^(m-1), or to m when equally spaced
+    bool chebyshev;
+    int magnitudes;   // m: the offsets run to 2^(m-1), or to below 1 at Chebyshev points
     int power;        // the error expands in powers h^power, h^(2 power), ...
     std::size_t columns;
     // High central orders start wider: their weights grow like 2^(m^2), and
     // the rounding of a quotient over steps too small drowns every digit.
-    // Equally spaced one-sided stencils start at a span of about 16 times
-    // x's scale: the slower steps reach the span where rounding takes over
-    // with enough rows to extrapolate over.
+    // Chebyshev stencils start at a span of about 4 times x's scale: the
+    // steps reach the span where rounding takes over with rows enough to
+    // choose from.
     double widening;
     std::vector<double> weights;  // center first, then per magnitude: + side, - side
 
@@ -100,11 +110,11 @@ struct Stencil {
         : center(direction == Direction::both && n % 2 == 0),
           sides(direction == Direction::both ? 2 : 1),
           sign(direction == Direction::left ? -1.0 : 1.0),
-          equally_spaced(direction != Direction::both && n > 4),
-          magnitudes(direction == Direction::both ? (n + 1) / 2 : n + 1),
-          power(direction == Direction::both ? 2 : 1),
-          columns(direction == Direction::both ? central_columns : one_sided_columns),
-          widening(equally_spaced ? equal_spacing_widening
+          chebyshev(direction != Direction::both && n > 4),
+          magnitudes(direction == Direction::both ? (n + 1) / 2 : chebyshev ? n + 1 + chebyshev_extra_points : n + 1),
+          power(direction == Direction::both ? 2 : chebyshev ? magnitudes - n : 1),
+          columns(direction == Direction::both ? central_columns : chebyshev ? 1 : one_sided_columns),
+          widening(chebyshev ? chebyshev_widening
                    : direction == Direction::both ? std::ldexp(1.0, (magnitudes - 1) / 2)
                                                   : 1.0) {
         std::vector<double> offsets;
@@ -120,34 +130,37 @@ struct Stencil {
         weights = finite_difference_weights(offsets, 0.0, n);
     }
 
-    double magnitude(int j) const { return equally_spaced ? j + 1.0 : std::ldexp(1.0, j); }
+    // Chebyshev points ascending from the one nearest x.
+    double magnitude(int j) const {
+        return chebyshev ? 0.5 * (1.0 - std::cos((2.0 * j + 1.0) * numerics::pi / (2.0 * magnitudes))) : std::ldexp(1.0, j);
+    }
     double widest() const { return magnitude(magnitudes - 1); }
 
     // The step k of a sequence that starts at 2^top.
     double step(int top, std::size_t k) const {
-        const int halvings = static_cast<int>(equally_spaced ? k / steps_per_halving : k);
-        const double rest = equally_spaced ? std::exp2(-static_cast<double>(k % steps_per_halving) / steps_per_halving) : 1.0;
+        const int halvings = static_cast<int>(chebyshev ? k / steps_per_halving : k);
+        const double rest = chebyshev ? std::exp2(-static_cast<double>(k % steps_per_halving) / steps_per_halving) : 1.0;
         return std::ldexp(rest, top - halvings);
     }
     // The ratio of consecutive steps to the power p.
     double ratio_power(int p) const {
-        return equally_spaced ? std::exp2(static_cast<double>(p) / steps_per_halving) : std::ldexp(1.0, p);
+        return chebyshev ? std::exp2(static_cast<double>(p) / steps_per_halving) : std::ldexp(1.0, p);
     }
     // Ridders' spread measures the leading term c h by its change over one
     // step, a factor 1 - 1/r of it: a half for halving, less for slower
     // steps, whose spreads are scaled up to mean what they mean for halving.
     double spread_scale() const { return 0.5 / (1.0 - 1.0 / ratio_power(1)); }
     // The level (index among the sequence's values) of magnitude j at step
-    // k: the ladder's steps share all levels but one; equally spaced ones
-    // share none.
+    // k: the ladder's steps share all levels but one; Chebyshev ones share
+    // none.
     std::size_t level(std::size_t k, int j) const {
         const auto m = static_cast<std::size_t>(magnitudes);
-        return equally_spaced ? k * m + static_cast<std::size_t>(j) : k + m - 1 - static_cast<std::size_t>(j);
+        return chebyshev ? k * m + static_cast<std::size_t>(j) : k + m - 1 - static_cast<std::size_t>(j);
     }
-    std::size_t deepest_level(std::size_t k) const { return level(k, equally_spaced ? magnitudes - 1 : 0); }
+    std::size_t deepest_level(std::size_t k) const { return level(k, chebyshev ? magnitudes - 1 : 0); }
     // The offset of a level from x (on the + side), for a sequence from 2^top.
     double offset(std::size_t level, int top) const {
-        if (!equally_spaced) {
+        if (!chebyshev) {
             return std::ldexp(1.0, top + magnitudes - 1 - static_cast<int>(level));
         }
         const auto m = static_cast<std::size_t>(magnitudes);
@@ -302,12 +315,26 @@ private:
             x_ == 0.0 ? 0.0
                       : std::max(std::ldexp(1.0, std::ilogb(x_) - std::numeric_limits<double>::digits + 1),
                                  std::numeric_limits<double>::denorm_min());
-        return step > 0.0 && step >= 16.0 * x_unit &&
+        return step > 0.0 && step * stencil_.magnitude(0) >= 16.0 * x_unit &&
                std::ilogb(step) * -n_ < std::numeric_limits<double>::max_exponent;
     }
 
     double point(std::size_t level, int top, int side) const {
         return x_ + (side == 0 ? stencil_.sign : -1.0) * stencil_.offset(level, top);
+    }
+
+    // The weights of step k's Chebyshev stencil on the points f was given:
+    // x + offset rounds, by up to half a unit of x's last place, and weights
+    // for the intended offsets would turn that into an error of the size of
+    // f's rounding times x f' / f.
+    const std::vector<double>& chebyshev_weights(int top, std::size_t k) const {
+        const double h = stencil_.step(top, k);
+        offsets_.clear();
+        for (int j = 0; j < stencil_.magnitudes; ++j) {
+            offsets_.push_back((point(stencil_.level(k, j), top, 0) - x_) / h);
+        }
+        weights_ = finite_difference_weights(offsets_, 0.0, n_);
+        return weights_;
     }
 
     // Evaluates the new points of the steps first_step .. first_step + steps - 1
@@ -359,8 +386,9 @@ private:
         std::size_t w = 0;
         double weights = 0.0;
         double largest = 0.0;
+        const std::vector<double>& stencil_weights = stencil_.chebyshev ? chebyshev_weights(top, k) : stencil_.weights;
         const auto add = [&](double value) {
-            const double weight = stencil_.weights[w++];
+            const double weight = stencil_weights[w++];
             const double term = weight * value;
             sum += term;
             largest = std::max(largest, std::fabs(value));
@@ -382,8 +410,8 @@ private:
         }
         // Over h^n: a power of two on the ladder, exactly.
         const int scale = -n_ * (top - static_cast<int>(k));
-        const double divisor = stencil_.equally_spaced ? std::pow(stencil_.step(top, k), n_) : 1.0;
-        const auto over_step = [&](double v) { return stencil_.equally_spaced ? v / divisor : std::ldexp(v, scale); };
+        const double divisor = stencil_.chebyshev ? std::pow(stencil_.step(top, k), n_) : 1.0;
+        const auto over_step = [&](double v) { return stencil_.chebyshev ? v / divisor : std::ldexp(v, scale); };
         const double value = over_step(sum);
         if (!finite || !std::isfinite(value)) {
             return {nan, inf, inf, inf};
@@ -511,7 +539,13 @@ private:
         int failing = 0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(max_steps); ++k) {
             const double step = stencil_.step(top, k);
-            if (k > 0 && !usable_step(step)) {
+            if (!usable_step(step)) {
+                // A first step whose points round onto x or onto each other (at a
+                // subnormal x): wider ones if any, else doubles cannot resolve them.
+                if (k == 0 && may_widen) {
+                    return {Stop::exhausted, widen};
+                }
+                saw_unresolved_ = saw_unresolved_ || k == 0;
                 return {Stop::steps, no_failure};
             }
             if (levels_done_ <= stencil_.deepest_level(k)) {
@@ -740,6 +774,8 @@ private:
     const Options& options_;
 
     std::vector<double> points_;
+    mutable std::vector<double> offsets_;  // scratch of chebyshev_weights
+    mutable std::vector<double> weights_;
     std::vector<double> values_;
     std::vector<double> level_values_;  // per level: + side, - side (or unused)
     std::size_t levels_done_ = 0;
@@ -747,7 +783,7 @@ private:
     bool center_done_ = false;
     std::int64_t evaluations_ = 0;
     bool saw_non_finite_ = false;
-    bool saw_unresolved_ = false;  // a quotient underflowed with its rounding
+    bool saw_unresolved_ = false;  // a quotient underflowed with its rounding, or a first step's points rounded together
     double last_basic_ = nan;
     Best best_;
     Best before_;  // the best of earlier sequences

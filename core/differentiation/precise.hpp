@@ -21,11 +21,13 @@
 // for even orders), or h, 2h, 4h, ... on one side. Halving the step then
 // reuses all but the innermost points, so each new step costs two
 // evaluations (one on one side) at any order.
-// One-sided orders above the fourth use equally spaced offsets h, 2h, ...,
-// (n + 1) h instead, whose weights are far smaller, with steps shrinking by
-// 2^(1/4): halving would multiply the rounding by 2^n per step. Each step
-// then costs n + 1 evaluations, and its spreads are scaled to mean what
-// they mean for halving.
+// One-sided orders above the fourth take n + 11 offsets at the Chebyshev
+// points of the first kind of (0, h) instead, where interpolation is close
+// to the best polynomial of its degree (L. N. Trefethen, 2013, "Approximation
+// Theory and Approximation Practice", SIAM), accurate to h^11, with one extrapolation column and spans shrinking by 2^(1/2):
+// halving would multiply the rounding by 2^n per step. Each step then costs
+// n + 11 evaluations, its weights come from the points as rounded, and its
+// spreads are scaled to mean what they mean for halving.
 //
 // The steps start at a size scaled to x (|x|, or 1 near zero when steps
 // that small would drown the quotient in rounding) and halve from there.
