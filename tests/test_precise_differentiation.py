@@ -359,6 +359,17 @@ def test_an_exact_zero_used_to_be_flagged_as_not_settling(f, x, n, analytic):
     assert e.converged and abs(e.value) <= e.error < 1e-8
 
 
+@pytest.mark.parametrize(
+    ("f", "x", "n", "direction"),
+    [(lambda t: t**3, 0.0, 6, "right"), (lambda t: t, 1.0, 5, "left"), (lambda t: 3 * t**4 - t, -2.5, 7, "right")],
+    ids=["x^3", "x", "3x^4 - x"],
+)
+def test_one_sided_high_orders_of_a_polynomial_are_exact_zeros(f, x, n, direction):
+    # The many points of the high-order stencil carry too much rounding to tell a 0.
+    e = derivative(f, x, n, direction=direction)  # a warning fails the test
+    assert e.converged and abs(e.value) <= e.error < 1e-8
+
+
 @pytest.mark.parametrize("direction", ["left", "right"])
 @pytest.mark.parametrize(
     ("f", "exact"),

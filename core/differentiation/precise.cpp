@@ -106,14 +106,19 @@ struct Stencil {
     double widening;
     std::vector<double> weights;  // center first, then per magnitude: + side, - side
 
-    Stencil(int n, Direction direction)
+    // extra_points: Chebyshev points beyond the n + 1 that order n needs;
+    // with none, the error expands in every power of h and takes the
+    // ladder's columns.
+    Stencil(int n, Direction direction, int extra_points = chebyshev_extra_points)
         : center(direction == Direction::both && n % 2 == 0),
           sides(direction == Direction::both ? 2 : 1),
           sign(direction == Direction::left ? -1.0 : 1.0),
           chebyshev(direction != Direction::both && n > 4),
-          magnitudes(direction == Direction::both ? (n + 1) / 2 : chebyshev ? n + 1 + chebyshev_extra_points : n + 1),
+          magnitudes(direction == Direction::both ? (n + 1) / 2 : chebyshev ? n + 1 + extra_points : n + 1),
           power(direction == Direction::both ? 2 : chebyshev ? magnitudes - n : 1),
-          columns(direction == Direction::both ? central_columns : chebyshev ? 1 : one_sided_columns),
+          columns(direction == Direction::both                 ? central_columns
+                  : chebyshev && extra_points > 0 ? 1
+                                                  : one_sided_columns),
           widening(chebyshev ? chebyshev_widening
                    : direction == Direction::both ? std::ldexp(1.0, (magnitudes - 1) / 2)
                                                   : 1.0) {
@@ -142,6 +147,10 @@ struct Stencil {
         const double rest = chebyshev ? std::exp2(-static_cast<double>(k % steps_per_halving) / steps_per_halving) : 1.0;
         return std::ldexp(rest, top - halvings);
     }
+    // The power of h that extrapolation column j removes: the error of a
+    // ladder's quotient expands in h^power, h^(2 power), ..., a Chebyshev
+    // quotient's in every power from h^power on.
+    int exponent(int j) const { return chebyshev ? power + j - 1 : power * j; }
     // The ratio of consecutive steps to the power p.
     double ratio_power(int p) const {
         return chebyshev ? std::exp2(static_cast<double>(p) / steps_per_halving) : std::ldexp(1.0, p);
@@ -582,7 +591,7 @@ private:
             bool improved = false;
             if (k > 0) {
                 for (std::size_t j = 1; j < width(k); ++j) {
-                    const double q = stencil_.ratio_power(stencil_.power * static_cast<int>(j)) - 1.0;
+                    const double q = stencil_.ratio_power(stencil_.exponent(static_cast<int>(j))) - 1.0;
                     const Cell& finer = row[j - 1];
                     const Cell& coarser = previous[j - 1];
                     const double value = numerics::richardson_step(finer.value, coarser.value, q);
@@ -856,7 +865,24 @@ Estimate derivative(const BatchFunction& f, double x, int n, Direction direction
         return {value, 0.0, 1, Shortfall::none};
     }
     const Stencil stencil(n, direction);
-    return Sequence(f, x, n, stencil, options).run();
+    Estimate estimate = Sequence(f, x, n, stencil, options).run();
+    if (!stencil.chebyshev || estimate.converged() || !(std::fabs(estimate.value) <= estimate.error) ||
+        estimate.evaluations >= options.max_evaluations) {
+        return estimate;
+    }
+    // Within its error of 0 and short of rtol: the extra points' weights
+    // carry some 10^4 times the rounding of n + 1 points', too much to tell an
+    // exact zero (x^3 at order 6) within the problem's scale. The n + 1
+    // points are asked whether it is one.
+    Options rest = options;
+    rest.max_evaluations -= estimate.evaluations;
+    Estimate zero = Sequence(f, x, n, Stencil(n, direction, 0), rest).run();
+    zero.evaluations += estimate.evaluations;
+    if (zero.converged()) {
+        return zero;
+    }
+    estimate.evaluations = zero.evaluations;
+    return estimate;
 }
 
 Estimate derivative(const ComplexBatchFunction& f, double x, int n, const Options& options) {
