@@ -378,7 +378,7 @@ def test_one_sided_high_orders_of_a_polynomial_are_exact_zeros(f, x, n, directio
     ids=["exp", "sin", "cosh", "2^x"],
 )
 def test_one_sided_seventh_derivatives_keep_four_and_a_half_digits(f, exact, direction):
-    # Offsets 2^j h halved per step kept about two digits here, equally spaced ones 4.1.
+    # Offsets 2^j h halved per step kept about two digits here, equally spaced ones 4.1 to 6.5.
     with pytest.warns(AccuracyWarning):  # short of the default rtol, and saying so
         e = derivative(f, 0.5, 7, direction=direction)
     assert abs(e.value - exact) <= min(e.error, 10**-4.5 * abs(exact))

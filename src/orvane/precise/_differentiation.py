@@ -57,8 +57,9 @@ def derivative(
 
     The routine picks its steps: difference quotients at steps halving from about |x| / 2 (or
     1/2 near zero), extrapolated to step zero (Ridders' method, on power-of-two stencils with
-    Fornberg's weights; one-sided orders above 4 take equally spaced stencils and steps
-    shrinking by 2^(1/4)); the entry with the smallest error estimate wins. The steps halve until
+    Fornberg's weights; one-sided orders above 4 take n + 11 points at Chebyshev points of the
+    first kind over spans shrinking by 2^(1/2), 16 to 22 evaluations a span); the entry with the
+    smallest error estimate wins. The steps halve until
     the rounding or noise in f's values outgrows the best estimate, typically 13 to 17
     evaluations for orders 1 to 4. ``error`` is the larger difference from the two entries the
     winner was extrapolated from, plus the rounding or noise it carries from f's values: a
