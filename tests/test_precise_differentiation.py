@@ -302,6 +302,16 @@ def test_derivative_at_a_subnormal_point_used_to_overflow_a_signed_int(x, n):
     assert abs(result.value - expected) <= max(result.error, 1e-6) or not result.converged
 
 
+@pytest.mark.parametrize("direction", ["left", "right"])
+@pytest.mark.parametrize("x", [5e-324, -1e-320])
+def test_one_sided_high_orders_at_a_subnormal_point_keep_their_points_apart(x, direction):
+    # Chebyshev offsets of a first step at x's scale all round onto x or onto each other.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", AccuracyWarning)
+        result = derivative(math.tanh, x, 6, direction=direction)
+    assert abs(result.value) <= result.error or not result.converged
+
+
 @pytest.mark.parametrize("budget", [50, 10_000])
 def test_derivative_whose_first_step_underflows_used_to_take_ilogb_of_zero(budget):
     with warnings.catch_warnings():

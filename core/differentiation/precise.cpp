@@ -96,13 +96,13 @@ struct Stencil {
     double sign;      // the side of the one-sided stencil, or +1
     bool chebyshev;
     int magnitudes;   // m: the offsets run to 2^(m-1), or to below 1 at Chebyshev points
-    int power;        // the error expands in powers h^power, h^(2 power), ...
+    int power;        // the error's leading power of h (see exponent)
     std::size_t columns;
     // High central orders start wider: their weights grow like 2^(m^2), and
     // the rounding of a quotient over steps too small drowns every digit.
-    // Chebyshev stencils start at a span of about 4 times x's scale: the
-    // steps reach the span where rounding takes over with rows enough to
-    // choose from.
+    // Chebyshev stencils start at a span of 8 times x's scale: the steps
+    // reach the span where rounding takes over with rows enough to choose
+    // from.
     double widening;
     std::vector<double> weights;  // center first, then per magnitude: + side, - side
 
@@ -314,9 +314,10 @@ private:
         return e;
     }
 
-    // A step is usable while x +- step keeps the step to within a few units
-    // in the last place of x (power-of-two steps at least 16 of x's units
-    // are exact) and the quotient's division by step^n stays finite.
+    // A step is usable while its nearest offset stays at least 16 units in
+    // the last place of x away from it (power-of-two offsets there are
+    // exact; rounded Chebyshev ones stay apart and off x) and the quotient's
+    // division by step^n stays finite.
     // A subnormal x's unit is the smallest subnormal, not the underflowed
     // 2^(e - 52); and a step that underflowed to 0 is no step.
     bool usable_step(double step) const {
@@ -336,14 +337,13 @@ private:
     // x + offset rounds, by up to half a unit of x's last place, and weights
     // for the intended offsets would turn that into an error of the size of
     // f's rounding times x f' / f.
-    const std::vector<double>& chebyshev_weights(int top, std::size_t k) const {
+    std::vector<double> chebyshev_weights(int top, std::size_t k) const {
         const double h = stencil_.step(top, k);
-        offsets_.clear();
+        std::vector<double> offsets;
         for (int j = 0; j < stencil_.magnitudes; ++j) {
-            offsets_.push_back((point(stencil_.level(k, j), top, 0) - x_) / h);
+            offsets.push_back((point(stencil_.level(k, j), top, 0) - x_) / h);
         }
-        weights_ = finite_difference_weights(offsets_, 0.0, n_);
-        return weights_;
+        return finite_difference_weights(offsets, 0.0, n_);
     }
 
     // Evaluates the new points of the steps first_step .. first_step + steps - 1
@@ -395,7 +395,11 @@ private:
         std::size_t w = 0;
         double weights = 0.0;
         double largest = 0.0;
-        const std::vector<double>& stencil_weights = stencil_.chebyshev ? chebyshev_weights(top, k) : stencil_.weights;
+        std::vector<double> rounded;
+        if (stencil_.chebyshev) {
+            rounded = chebyshev_weights(top, k);
+        }
+        const std::vector<double>& stencil_weights = stencil_.chebyshev ? rounded : stencil_.weights;
         const auto add = [&](double value) {
             const double weight = stencil_weights[w++];
             const double term = weight * value;
@@ -783,8 +787,6 @@ private:
     const Options& options_;
 
     std::vector<double> points_;
-    mutable std::vector<double> offsets_;  // scratch of chebyshev_weights
-    mutable std::vector<double> weights_;
     std::vector<double> values_;
     std::vector<double> level_values_;  // per level: + side, - side (or unused)
     std::size_t levels_done_ = 0;
@@ -792,7 +794,9 @@ private:
     bool center_done_ = false;
     std::int64_t evaluations_ = 0;
     bool saw_non_finite_ = false;
-    bool saw_unresolved_ = false;  // a quotient underflowed with its rounding, or a first step's points rounded together
+    // A quotient underflowed with its rounding, or a first step's points
+    // rounded together.
+    bool saw_unresolved_ = false;
     double last_basic_ = nan;
     Best best_;
     Best before_;  // the best of earlier sequences

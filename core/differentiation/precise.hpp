@@ -23,11 +23,16 @@
 // evaluations (one on one side) at any order.
 // One-sided orders above the fourth take n + 11 offsets at the Chebyshev
 // points of the first kind of (0, h) instead, where interpolation is close
-// to the best polynomial of its degree (L. N. Trefethen, 2013, "Approximation
-// Theory and Approximation Practice", SIAM), accurate to h^11, with one extrapolation column and spans shrinking by 2^(1/2):
+// to the best polynomial of its degree (L. N. Trefethen, 2013,
+// "Approximation Theory and Approximation Practice", SIAM), accurate to
+// h^11, with one extrapolation column and spans shrinking by 2^(1/2):
 // halving would multiply the rounding by 2^n per step. Each step then costs
 // n + 11 evaluations, its weights come from the points as rounded, and its
-// spreads are scaled to mean what they mean for halving.
+// spreads are scaled to mean what they mean for halving. Their weights
+// carry some 10^4 times the rounding of n + 1 points', too much to tell an
+// exact zero within the problem's scale: a result within its error of 0
+// that misses rtol is asked again of n + 1 Chebyshev points and a full
+// extrapolation table, and theirs is taken if it converges.
 //
 // The steps start at a size scaled to x (|x|, or 1 near zero when steps
 // that small would drown the quotient in rounding) and halve from there.
