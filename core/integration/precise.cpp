@@ -65,22 +65,11 @@ bool distrust(Interval& half) {
     return half.distrusted;
 }
 
-// The nodes leave 0.22% of an interval unsampled at each end, where a kink
-// or a jump can hide from the samples of both neighbours (one at 0.375 +
-// 1.6e-4, next to a bisection point, cost 5e-8 of an error claimed as
-// 1e-14). Where f is known at an end, the interpolant of the samples must
-// reach it: what it misses there, over the width of that gap, is added to
-// the error.
+// One at 0.375 + 1.6e-4, next to a bisection point, cost 5e-8 of an error
+// claimed as 1e-14 before the gaps were checked.
 void check_ends(Interval& half) {
-    const double gap = (1.0 - gauss_kronrod_21::nodes[0]) * (0.5 * half.hi - 0.5 * half.lo);
-    double missed = 0.0;
-    if (!std::isnan(half.at_lo)) {
-        missed += std::fabs(half.at_lo - half.reach_lo) * gap;
-    }
-    if (!std::isnan(half.at_hi)) {
-        missed += std::fabs(half.at_hi - half.reach_hi) * gap;
-    }
-    half.error += missed;
+    half.missed = missed_at_ends(half);
+    half.error += half.missed;
 }
 
 // The adaptive walk over all pieces at once.
@@ -126,7 +115,27 @@ private:
     // Whether f has been 0 at every node so far, with intervals left that
     // are shallower than explored_depth.
     bool unexplored() const { return magnitude_ == 0.0 && largest(explored_depth - 1).has_value(); }
-    enum class Bisection { done, isolated, skipped, stopped };
+    enum class Bisection { done, isolated, extended, skipped, stopped };
+    // Whether an interval's samples are smooth enough that the next nested
+    // rule, which keeps them all, should refine it rather than a bisection:
+    // its components of the highest degrees fall off, f is not 0 at all its
+    // nodes, no peak is suspected at an end, and what its end gaps missed is
+    // not most of its error (more nodes there would not remove it).
+    static bool extendable(const Interval& interval) {
+        return interval.rule < extension_sizes.size() && !interval.samples.empty() && interval.largest > 0.0 &&
+               !interval.distrusted && interval.missed <= 0.5 * interval.error;
+    }
+    // Puts the interval at pool slot `slot` under the next nested rule;
+    // false where a new node would not lie strictly inside it and its piece.
+    bool extend_in_place(const Interval& parent, std::uint32_t slot);
+    // Records what a value of f says about the walk: NaN and infinity stop it.
+    void note(double value) {
+        if (std::isnan(value)) {
+            stop_ = Shortfall::not_a_number;
+        } else if (std::isinf(value) && stop_ == Shortfall::none) {
+            stop_ = Shortfall::divergence;
+        }
+    }
     // Where the steepest neighbouring nodes of an interval differ by far
     // more than the nodes beside them, bisects the gap between them with
     // single samples while the difference across it keeps half its size
@@ -250,11 +259,7 @@ void Integrator::evaluate_staged() {
         bool finite_values = true;
         for (std::size_t k = 0; k < rule_size; ++k) {
             const double value = values_[i * rule_size + k];
-            if (std::isnan(value)) {
-                stop_ = Shortfall::not_a_number;
-            } else if (std::isinf(value) && stop_ == Shortfall::none) {
-                stop_ = Shortfall::divergence;
-            }
+            note(value);
             finite_values = finite_values && std::isfinite(value);
             g[k] = piece.integrand(value, parameters_[i * rule_size + k]);
         }
@@ -411,6 +416,14 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         std::make_heap(heap.begin(), heap.end());
     }
     parent = pool_[slot];
+    if (extendable(parent)) {
+        if (extend_in_place(parent, slot)) {
+            return Bisection::extended;
+        }
+        if (stop_ != Shortfall::none) {
+            return Bisection::stopped;
+        }
+    }
     // Not in the gaps next to the ends, where the walk meets end-point
     // singularities level after level (a jump there moves inwards in two
     // bisections), and not again where a search found none.
@@ -451,16 +464,45 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     return Bisection::done;
 }
 
+bool Integrator::extend_in_place(const Interval& parent, std::uint32_t slot) {
+    const Piece& piece = pieces_[parent.piece];
+    const std::vector<double> t = added_nodes_on(parent);
+    if (evaluations_ + static_cast<std::int64_t>(t.size()) > options_.max_evaluations) {
+        return false;
+    }
+    std::vector<double> x(t.size());
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        x[k] = piece.x(t[k]);
+        if (!(x[k] > piece.a && x[k] < piece.b) || !std::isfinite(x[k]) || !(t[k] > parent.lo && t[k] < parent.hi)) {
+            return false;
+        }
+    }
+    std::vector<double> g(t.size());
+    f_(x.data(), g.data(), x.size());
+    evaluations_ += static_cast<std::int64_t>(x.size());
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        note(g[k]);
+        g[k] = piece.integrand(g[k], t[k]);
+    }
+    if (stop_ != Shortfall::none) {
+        return false;
+    }
+    const Interval extended = extend(parent, g.data());
+    if (!(std::isfinite(extended.value) && std::isfinite(extended.error))) {
+        stop_ = Shortfall::overflow;
+        return false;
+    }
+    remove(parent);
+    add(extended, slot);
+    return true;
+}
+
 double Integrator::sample(std::size_t piece, double t) {
     const double x = pieces_[piece].x(t);
     double value = nan;
     f_(&x, &value, 1);
     ++evaluations_;
-    if (std::isnan(value)) {
-        stop_ = Shortfall::not_a_number;
-    } else if (std::isinf(value)) {
-        stop_ = Shortfall::divergence;
-    }
+    note(value);
     return std::isfinite(value) ? pieces_[piece].integrand(value, t) : nan;
 }
 
@@ -635,7 +677,9 @@ Estimate Integrator::run() {
         if (magnitude_ == 0.0) {
             continue;  // only zeros so far: neither rounding nor a limit to see
         }
-        if (rounding_stops(parent)) {
+        // An extension has no halves to compare, and goes no deeper.
+        const bool split = bisection == Bisection::done;
+        if (split && rounding_stops(parent)) {
             break;
         }
         // Every ten levels from the 40th to the 100th, a point whose mass has
@@ -644,7 +688,7 @@ Estimate Integrator::run() {
         // stop, and not deeper, where a slowly convergent integral sheds
         // little per halving too (1/(x log^2 x) at infinity: a fifth over
         // five halvings at the 40th, a fiftieth at the 500th).
-        if (parent.depth + 1 > deepest_) {
+        if (split && parent.depth + 1 > deepest_) {
             deepest_ = parent.depth + 1;
             if (deepest_ >= 40 && deepest_ <= 100 && deepest_ % 10 == 0 && diverges_at_a_point(0.98)) {
                 stop_ = Shortfall::divergence;
