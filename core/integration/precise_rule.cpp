@@ -53,7 +53,7 @@ constexpr std::array<Extension, 2> extensions{{
 
 constexpr int decay_power_21 = 4;
 
-// Returns the size of the last pair (unit components along orthonormal polynomials).
+// Returns the largest pair.
 double null_components(const double* g, std::size_t size, const double* null_rules, int decay_power, double largest,
                        Interval& interval, double half) {
     std::array<double, null_pairs> pair{};
@@ -73,6 +73,13 @@ double null_components(const double* g, std::size_t size, const double* null_rul
         decaying = decaying && pair[j] <= std::max(0.5 * pair[j - 1], noise);
     }
     interval.decaying = decaying;
+    // The last pair at most an eighth of the largest, and still falling: the
+    // components of an f analytic in an ellipse about the interval whose
+    // sum of semi-axes is at least sqrt(2) times its half-width (pairs
+    // rise and fall about such a decay where a pole is near an end).
+    const double highest = *std::max_element(pair.begin(), pair.end() - 1);
+    interval.smooth = pair[null_pairs - 1] <= std::max(0.125 * highest, noise) &&
+                      pair[null_pairs - 1] <= std::max(pair[null_pairs - 2], noise);
     // A unit component along an orthonormal polynomial integrates to at most sqrt(2) over [-1, 1].
     interval.tail = std::sqrt(2.0) * half * pair[null_pairs - 1];
     // Falling at the slowest rate seen, with a factor 10 to spare (Berntsen
@@ -90,7 +97,7 @@ double null_components(const double* g, std::size_t size, const double* null_rul
 
 // Where the samples may be extended later, they are kept.
 void keep_samples(Interval& interval, const double* g, std::size_t size) {
-    if (interval.decaying && interval.rule < extensions.size()) {
+    if (interval.smooth && interval.rule < extensions.size()) {
         interval.samples.assign(g, g + size);
     } else {
         interval.samples.clear();
@@ -246,9 +253,13 @@ Interval extend(const Interval& interval, const double* added) {
         error = deviation * std::min(1.0, scaled * scaled);
     }
     const double top = null_components(g.data(), size, rule.null_rules, rule.decay_power, result.largest, result, half);
-    // A symmetric rule's difference cannot see samples antisymmetric about the
-    // centre: where the components do not decay, their size is the error.
-    error = result.decaying ? std::min(error, result.decay_error) : std::max(error, std::sqrt(2.0) * half * top);
+    if (result.decaying) {
+        error = std::min(error, result.decay_error);
+    } else if (!result.smooth) {
+        // A symmetric rule's difference cannot see samples antisymmetric about
+        // the centre: where the components do not fall, their size is the error.
+        error = std::max(error, std::sqrt(2.0) * half * top);
+    }
     if (result.magnitude > smallest_normal / (50.0 * eps)) {
         error = std::max(50.0 * eps * result.magnitude, error);
     }

@@ -56,10 +56,14 @@ struct Interval {
     double reach_hi = 0.0;
     double at_lo = std::numeric_limits<double>::quiet_NaN();
     double at_hi = std::numeric_limits<double>::quiet_NaN();
-    // The sizes of f's components of degrees 13 to 20 fall off, pair by pair, to
-    // rounding or below the rule's own error: see smooth_on_first_samples.
+    // The sizes of f's components of the rule's eight highest degrees (13 to 20
+    // on 21 points) fall off, pair by pair, to rounding or below the rule's own
+    // error: see smooth_on_first_samples.
     bool decaying = false;
-    double tail = 0.0;  // the size, as an integral over the interval, of the degree 19-20 components
+    // The last pair is at most an eighth of the largest and below the one
+    // before: decay with some scatter, enough to extend the rule.
+    bool smooth = false;
+    double tail = 0.0;  // the size, as an integral over the interval, of the last pair's components
     double decay_error = 0.0;  // the error their decay predicts (infinite unless decaying)
     std::size_t rule = 0;  // 0: the 21-point rule; k: its k-th extension
     double missed = 0.0;   // what check_ends added to the error
