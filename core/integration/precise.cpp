@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "errors.hpp"
-#include "integration/gauss_kronrod_21.hpp"
 #include "integration/precise_epsilon_table.hpp"
 #include "integration/precise_oscillation.hpp"
 #include "integration/precise_rule.hpp"
@@ -65,8 +64,9 @@ bool distrust(Interval& half) {
     return half.distrusted;
 }
 
-// One at 0.375 + 1.6e-4, next to a bisection point, cost 5e-8 of an error
-// claimed as 1e-14 before the gaps were checked.
+// What the samples miss at the ends joins the error (a kink at 0.375 +
+// 1.6e-4, next to a bisection point, cost 5e-8 of an error claimed as 1e-14
+// before).
 void check_ends(Interval& half) {
     half.missed = missed_at_ends(half);
     half.error += half.missed;
@@ -115,7 +115,7 @@ private:
     // Whether f has been 0 at every node so far, with intervals left that
     // are shallower than explored_depth.
     bool unexplored() const { return magnitude_ == 0.0 && largest(explored_depth - 1).has_value(); }
-    enum class Bisection { done, isolated, extended, skipped, stopped };
+    enum class Refinement { bisected, isolated, extended, skipped, stopped };
     // Whether an interval's samples are smooth enough that the next nested
     // rule, which keeps them all, should refine it rather than a bisection:
     // its components of the highest degrees fall off, f is not 0 at all its
@@ -159,9 +159,10 @@ private:
         const double width = hi - lo;
         return width > 200.0 * eps * std::max(std::fabs(lo), std::fabs(hi)) && width > 1000.0 * smallest_normal;
     }
-    // Bisects the interval with the largest error among those the walk is
-    // refining (`parent` receives it); the halves are then fresh_[0] and [1].
-    Bisection bisect_largest(Interval& parent);
+    // Refines the interval with the largest error among those the walk is
+    // refining (`parent` receives it): extends its rule where extendable,
+    // else bisects it, the halves then in fresh_[0] and [1].
+    Refinement refine_largest(Interval& parent);
     // Counts the signs of rounding in a bisection; true when they stop the walk.
     bool rounding_stops(const Interval& parent);
     // Refines the large intervals, then adds the next level's sum to the
@@ -385,7 +386,7 @@ void Integrator::measure_narrow(const std::vector<std::size_t>& narrow) {
     }
 }
 
-Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
+Integrator::Refinement Integrator::refine_largest(Interval& parent) {
     std::optional<std::size_t> level = largest(!unsplit_.empty() ? 0
                                                : unexplored()      ? explored_depth - 1
                                                : extrapolation_.active ? extrapolation_.large_depth
@@ -395,12 +396,12 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     }
     if (!level) {
         stop_ = Shortfall::roundoff;  // every interval is too small to split
-        return Bisection::stopped;
+        return Refinement::stopped;
     }
     if (evaluations_ + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations ||
         pool_.size() == std::numeric_limits<std::uint32_t>::max()) {
         stop_ = Shortfall::budget;
-        return Bisection::stopped;
+        return Refinement::stopped;
     }
     auto& heap = levels_[*level];
     std::uint32_t slot = 0;
@@ -418,10 +419,10 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     parent = pool_[slot];
     if (extendable(parent)) {
         if (extend_in_place(parent, slot)) {
-            return Bisection::extended;
+            return Refinement::extended;
         }
         if (stop_ != Shortfall::none) {
-            return Bisection::stopped;
+            return Refinement::stopped;
         }
     }
     // Not in the gaps next to the ends, where the walk meets end-point
@@ -432,10 +433,10 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         const std::array<double, rule_size> t = nodes_on(parent.lo, parent.hi);
         if (!(parent.searched >= t[parent.steepest] && parent.searched <= t[parent.steepest + 1])) {
             if (isolate_jump(parent, slot)) {
-                return Bisection::isolated;
+                return Refinement::isolated;
             }
             if (stop_ != Shortfall::none) {
-                return Bisection::stopped;  // f was NaN or infinite there
+                return Refinement::stopped;  // f was NaN or infinite there
             }
             parent.searched = 0.5 * t[parent.steepest] + 0.5 * t[parent.steepest + 1];
         }
@@ -450,10 +451,10 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         parameters_.clear();
         points_.clear();
         if (parent.depth == 0) {
-            return Bisection::skipped;  // a piece so narrow that its integral is rounding
+            return Refinement::skipped;  // a piece so narrow that its integral is rounding
         }
         stop_ = Shortfall::roundoff;
-        return Bisection::stopped;
+        return Refinement::stopped;
     }
     replace_by_sides(parent, parent.centre, parent.centre_value, parent.centre, parent.centre_value);
     Interval& left = fresh_[0];
@@ -461,7 +462,7 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     (parent.searched <= mid ? left : right).searched = parent.searched;
     add(left, slot);
     add(right, static_cast<std::uint32_t>(pool_.size()));
-    return Bisection::done;
+    return Refinement::bisected;
 }
 
 bool Integrator::extend_in_place(const Interval& parent, std::uint32_t slot) {
@@ -654,21 +655,21 @@ Estimate Integrator::run() {
     std::reverse(unsplit_.begin(), unsplit_.end());  // taken from the back, left to right
     while (!unsplit_.empty() || unexplored() || error_sum_ > tolerance(area_)) {
         Interval parent;
-        const bool first_bisection = !unsplit_.empty();
-        const Bisection bisection = bisect_largest(parent);
-        if (bisection == Bisection::skipped) {
+        const bool first_refinement = !unsplit_.empty();
+        const Refinement refinement = refine_largest(parent);
+        if (refinement == Refinement::skipped) {
             continue;
         }
-        if (bisection == Bisection::isolated) {
-            if (first_bisection && unsplit_.empty()) {
+        if (refinement == Refinement::isolated) {
+            if (first_refinement && unsplit_.empty()) {
                 extrapolation_.table.add(area_);
             }
             continue;  // the sums jump: neither rounding nor a limit to see
         }
-        if (bisection == Bisection::stopped || stop_ != Shortfall::none) {
+        if (refinement == Refinement::stopped || stop_ != Shortfall::none) {
             break;
         }
-        if (first_bisection) {
+        if (first_refinement) {
             if (unsplit_.empty()) {
                 extrapolation_.table.add(area_);
             }
@@ -678,7 +679,7 @@ Estimate Integrator::run() {
             continue;  // only zeros so far: neither rounding nor a limit to see
         }
         // An extension has no halves to compare, and goes no deeper.
-        const bool split = bisection == Bisection::done;
+        const bool split = refinement == Refinement::bisected;
         if (split && rounding_stops(parent)) {
             break;
         }
