@@ -156,6 +156,20 @@ def test_an_extension_samples_only_new_points_between_the_old_ones(record):
     assert merged[::2] == sorted(added) and 0.0 < merged[0] and merged[-1] < 1.0
 
 
+@pytest.mark.parametrize(
+    "f, a, b, exact",
+    [(lambda x: 1.0 / (1.0 + 100.0 * x * x), -1.0, 1.0, 0.2 * math.atan(10.0)),
+     (lambda x: 25.0 * math.exp(-25.0 * x), 0.0, 10.0, -math.expm1(-250.0)),
+     (lambda x: 1.0 / ((x - 0.3) ** 2 + 0.01) + 1.0 / ((x - 0.9) ** 2 + 0.04) - 6.0, 0.0, 1.0,
+      10.0 * (math.atan(7.0) + math.atan(3.0)) + 5.0 * (math.atan(0.5) + math.atan(4.5)) - 6.0)],
+    ids=["1/(1+100x^2)", "25 exp(-25x)", "humps"],
+)
+def test_analytic_integrands_raise_the_degree_rather_than_split_and_stay_bounded(f, a, b, exact):
+    # Bisection alone took 189 to 231 evaluations here; each extension costs 22 or 44.
+    result = integral(f, a, b)
+    assert result.converged and abs(result.value - exact) <= result.error and result.evaluations < 150
+
+
 def test_polynomials_to_degree_31_are_exact_on_the_first_step():
     # Its components of degree 13 to 20 fall off without reaching rounding: the
     # 43-point extension confirms it (this count was 63 when a bisection did).
