@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "errors.hpp"
 #include "integration/precise_epsilon_table.hpp"
@@ -89,7 +90,7 @@ private:
     // each staged span, in order, into fresh_.
     void evaluate_staged();
     // Puts an interval in the sums and the heap of its depth, at pool slot `index`.
-    void add(const Interval& interval, std::uint32_t index, bool refinable = true);
+    void add(Interval interval, std::uint32_t index, bool refinable = true);
     void remove(const Interval& interval);
     // The depth whose heap holds the interval with the largest error among
     // those at most `depth` bisections deep.
@@ -271,19 +272,14 @@ void Integrator::evaluate_staged() {
         }
         interval.piece = span.piece;
         interval.depth = span.depth;
-        fresh_.push_back(interval);
+        fresh_.push_back(std::move(interval));
     }
     staged_.clear();
     parameters_.clear();
     points_.clear();
 }
 
-void Integrator::add(const Interval& interval, std::uint32_t index, bool refinable) {
-    if (index == pool_.size()) {
-        pool_.push_back(interval);
-    } else {
-        pool_[index] = interval;
-    }
+void Integrator::add(Interval interval, std::uint32_t index, bool refinable) {
     area_ += interval.value;
     error_sum_ += interval.error;
     magnitude_ += interval.magnitude;
@@ -292,12 +288,16 @@ void Integrator::add(const Interval& interval, std::uint32_t index, bool refinab
         levels_.resize(interval.depth + 1);
     }
     level_errors_[interval.depth] += interval.error;
-    if (!refinable) {
-        return;
+    if (refinable) {
+        auto& level = levels_[interval.depth];
+        level.push_back({interval.error, index});
+        std::push_heap(level.begin(), level.end());
     }
-    auto& level = levels_[interval.depth];
-    level.push_back({interval.error, index});
-    std::push_heap(level.begin(), level.end());
+    if (index == pool_.size()) {
+        pool_.push_back(std::move(interval));
+    } else {
+        pool_[index] = std::move(interval);
+    }
 }
 
 void Integrator::remove(const Interval& interval) {
@@ -328,11 +328,11 @@ bool Integrator::first_pass() {
     if (!staged_.empty()) {
         evaluate_staged();
     }
-    for (const Interval& whole : fresh_) {
+    for (Interval& whole : fresh_) {
         if (!smooth_on_first_samples(whole)) {
             unsplit_.push_back(static_cast<std::uint32_t>(pool_.size()));
         }
-        add(whole, static_cast<std::uint32_t>(pool_.size()));
+        add(std::move(whole), static_cast<std::uint32_t>(pool_.size()));
     }
     measure_narrow(narrow);
     return stop_ == Shortfall::none;
@@ -416,7 +416,7 @@ Integrator::Refinement Integrator::refine_largest(Interval& parent) {
         heap.erase(std::find_if(heap.begin(), heap.end(), [slot](const Entry& e) { return e.index == slot; }));
         std::make_heap(heap.begin(), heap.end());
     }
-    parent = pool_[slot];
+    parent = std::move(pool_[slot]);  // its samples: the slot is refilled or left out of the heaps
     if (extendable(parent)) {
         if (extend_in_place(parent, slot)) {
             return Refinement::extended;
@@ -460,8 +460,8 @@ Integrator::Refinement Integrator::refine_largest(Interval& parent) {
     Interval& left = fresh_[0];
     Interval& right = fresh_[1];
     (parent.searched <= mid ? left : right).searched = parent.searched;
-    add(left, slot);
-    add(right, static_cast<std::uint32_t>(pool_.size()));
+    add(std::move(left), slot);
+    add(std::move(right), static_cast<std::uint32_t>(pool_.size()));
     return Refinement::bisected;
 }
 
@@ -488,13 +488,13 @@ bool Integrator::extend_in_place(const Interval& parent, std::uint32_t slot) {
     if (stop_ != Shortfall::none) {
         return false;
     }
-    const Interval extended = extend(parent, g.data());
+    Interval extended = extend(parent, g.data());
     if (!(std::isfinite(extended.value) && std::isfinite(extended.error))) {
         stop_ = Shortfall::overflow;
         return false;
     }
     remove(parent);
-    add(extended, slot);
+    add(std::move(extended), slot);
     return true;
 }
 
@@ -572,8 +572,8 @@ bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
     gap.value = (0.5 * at_lo + 0.5 * at_hi) * (hi - lo);
     gap.magnitude = std::fabs(gap.value);
     gap.error = std::fabs(at_hi - at_lo) * (hi - lo);
-    add(left, slot);
-    add(right, static_cast<std::uint32_t>(pool_.size()));
+    add(std::move(left), slot);
+    add(std::move(right), static_cast<std::uint32_t>(pool_.size()));
     add(gap, static_cast<std::uint32_t>(pool_.size()), false);
     return true;
 }
