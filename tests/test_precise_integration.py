@@ -101,11 +101,16 @@ def test_smooth_first_samples_are_trusted_without_a_bisection(f, a, b, exact):
 GAUSS_KRONROD_TABLE = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_21.hpp"
 
 
-def test_the_gauss_kronrod_table_matches_an_independent_computation():
-    numbers = {
-        name: [float(x) for x in re.findall(r"[-0-9.e]+(?=,)", body)]
-        for name, body in re.findall(r"(\w+)\[\d+\] = \{(.*?)\};", GAUSS_KRONROD_TABLE.read_text(), re.DOTALL)
+def header_arrays(path):
+    """The one-dimensional arrays of a generated header, by name, as NumPy arrays."""
+    return {
+        name: np.array([t == "true" if t in ("true", "false") else float(t) for t in re.findall(r"[-0-9.e]+|true|false", body)])
+        for name, body in re.findall(r"(\w+)\[\d+\] = \{([^{}]*?)\};", path.read_text(), re.DOTALL)
     }
+
+
+def test_the_gauss_kronrod_table_matches_an_independent_computation():
+    numbers = {name: list(values) for name, values in header_arrays(GAUSS_KRONROD_TABLE).items()}
     nodes, kronrod, gauss = numbers["nodes"], numbers["kronrod_weights"], numbers["gauss_weights"]
     legendre_nodes, legendre_weights = np.polynomial.legendre.leggauss(10)
     np.testing.assert_allclose(nodes[1::2], legendre_nodes[:4:-1], rtol=1e-15)
@@ -121,9 +126,55 @@ def test_the_gauss_kronrod_table_matches_an_independent_computation():
         assert (abs(np.dot(null, 2.0 * positive**k)) < 1e-15) == (k < 19)
 
 
+KRONROD_PATTERSON_TABLE = GAUSS_KRONROD_TABLE.with_name("kronrod_patterson.hpp")
+
+
+@pytest.mark.parametrize("size, smaller, degree", [(43, 21, 65), (87, 43, 131)])
+def test_the_nested_extensions_keep_the_smaller_rule_and_reach_their_degree(size, smaller, degree):
+    numbers = header_arrays(KRONROD_PATTERSON_TABLE)
+    x, w, added = numbers[f"nodes_{size}"], numbers[f"weights_{size}"], numbers[f"added_{size}"].astype(bool)
+    assert len(x) == size and np.all(np.diff(x) > 0) and np.all(w > 0) and np.all(np.abs(x) < 1)
+    if smaller == 21:
+        half = header_arrays(GAUSS_KRONROD_TABLE)["nodes"]  # decreasing, down to 0
+        kept = np.concatenate([-half[:-1], [0.0], half[-2::-1]])
+    else:
+        kept = numbers[f"nodes_{smaller}"]
+    np.testing.assert_array_equal(x[~added], kept)
+    # Exact on the Legendre polynomials to its degree, and not on the next even one.
+    for k in range(degree + 2):
+        moment = np.dot(w, np.polynomial.legendre.Legendre.basis(k)(x))
+        assert (abs(moment - (2.0 if k == 0 else 0.0)) < 1e-14) == (k <= degree)
+
+
+def test_an_extension_samples_only_new_points_between_the_old_ones(record):
+    # Its components of degree 13 to 20 fall off without reaching rounding.
+    recorder = record(lambda x: 32.0 * x**31 + 1.0)
+    integral(recorder, 0.0, 1.0)
+    first, added = recorder.points[:21], recorder.points[21:]
+    assert len(added) == 22 and not set(first) & set(added)
+    merged = sorted(first + added)
+    assert merged[::2] == sorted(added) and 0.0 < merged[0] and merged[-1] < 1.0
+
+
+@pytest.mark.parametrize(
+    "f, a, b, exact",
+    [(lambda x: 1.0 / (1.0 + 100.0 * x * x), -1.0, 1.0, 0.2 * math.atan(10.0)),
+     (lambda x: 25.0 * math.exp(-25.0 * x), 0.0, 10.0, -math.expm1(-250.0)),
+     (lambda x: 1.0 / ((x - 0.3) ** 2 + 0.01) + 1.0 / ((x - 0.9) ** 2 + 0.04) - 6.0, 0.0, 1.0,
+      10.0 * (math.atan(7.0) + math.atan(3.0)) + 5.0 * (math.atan(0.5) + math.atan(4.5)) - 6.0)],
+    ids=["1/(1+100x^2)", "25 exp(-25x)", "humps"],
+)
+def test_analytic_integrands_raise_the_degree_rather_than_split_and_stay_bounded(f, a, b, exact):
+    # Bisection alone took 189 to 231 evaluations here; each extension costs 22 or 44.
+    result = integral(f, a, b)
+    assert result.converged and abs(result.value - exact) <= result.error and result.evaluations < 150
+
+
 def test_polynomials_to_degree_31_are_exact_on_the_first_step():
+    # Its components of degree 13 to 20 fall off without reaching rounding: the
+    # 43-point extension confirms it (this count was 63 when a bisection did).
     result = integral(lambda x: 32.0 * x**31 + 1.0, 0.0, 1.0)
-    assert result.value == pytest.approx(2.0, rel=4e-16) and result.evaluations == 63
+    assert result.value == pytest.approx(2.0, rel=4e-16) and result.evaluations == 43
 
 
 def test_an_unresolved_oscillation_is_refined_not_taken_for_rounding():
@@ -205,7 +256,9 @@ def test_the_vectorized_path_agrees_with_the_scalar_one():
     assert vectorized.evaluations == scalar.evaluations
     assert vectorized.value == pytest.approx(scalar.value, rel=1e-15)
     assert vectorized.error == pytest.approx(scalar.error, rel=1e-6)
-    assert set(batches) == {(42,)}  # the first step: both pieces of [0, 1] and [1, inf) at once
+    # The first step takes both pieces of [0, 1] and [1, inf) at once; then bisections
+    # (42 points) and extensions of a rule (22 or 44 new points) come in one batch each.
+    assert batches[0] == (42,) and set(batches) <= {(42,), (22,), (44,)}
 
 
 LIBM = ctypes.CDLL(ctypes.util.find_library("m"))

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "errors.hpp"
-#include "integration/gauss_kronrod_21.hpp"
 #include "integration/precise_epsilon_table.hpp"
 #include "integration/precise_oscillation.hpp"
 #include "integration/precise_rule.hpp"
@@ -65,22 +65,12 @@ bool distrust(Interval& half) {
     return half.distrusted;
 }
 
-// The nodes leave 0.22% of an interval unsampled at each end, where a kink
-// or a jump can hide from the samples of both neighbours (one at 0.375 +
-// 1.6e-4, next to a bisection point, cost 5e-8 of an error claimed as
-// 1e-14). Where f is known at an end, the interpolant of the samples must
-// reach it: what it misses there, over the width of that gap, is added to
-// the error.
+// What the samples miss at the ends joins the error (a kink at 0.375 +
+// 1.6e-4, next to a bisection point, cost 5e-8 of an error claimed as 1e-14
+// before).
 void check_ends(Interval& half) {
-    const double gap = (1.0 - gauss_kronrod_21::nodes[0]) * (0.5 * half.hi - 0.5 * half.lo);
-    double missed = 0.0;
-    if (!std::isnan(half.at_lo)) {
-        missed += std::fabs(half.at_lo - half.reach_lo) * gap;
-    }
-    if (!std::isnan(half.at_hi)) {
-        missed += std::fabs(half.at_hi - half.reach_hi) * gap;
-    }
-    half.error += missed;
+    half.missed = missed_at_ends(half);
+    half.error += half.missed;
 }
 
 // The adaptive walk over all pieces at once.
@@ -100,7 +90,7 @@ private:
     // each staged span, in order, into fresh_.
     void evaluate_staged();
     // Puts an interval in the sums and the heap of its depth, at pool slot `index`.
-    void add(const Interval& interval, std::uint32_t index, bool refinable = true);
+    void add(Interval interval, std::uint32_t index, bool refinable = true);
     void remove(const Interval& interval);
     // The depth whose heap holds the interval with the largest error among
     // those at most `depth` bisections deep.
@@ -126,7 +116,27 @@ private:
     // Whether f has been 0 at every node so far, with intervals left that
     // are shallower than explored_depth.
     bool unexplored() const { return magnitude_ == 0.0 && largest(explored_depth - 1).has_value(); }
-    enum class Bisection { done, isolated, skipped, stopped };
+    enum class Refinement { bisected, isolated, extended, skipped, stopped };
+    // Whether an interval's samples are smooth enough that the next nested
+    // rule, which keeps them all, should refine it rather than a bisection:
+    // its components of the highest degrees fall off, f is not 0 at all its
+    // nodes, no peak is suspected at an end, and what its end gaps missed is
+    // not most of its error (more nodes there would not remove it).
+    static bool extendable(const Interval& interval) {
+        return interval.rule < extension_sizes.size() && !interval.samples.empty() && interval.largest > 0.0 &&
+               !interval.distrusted && interval.missed <= 0.5 * interval.error;
+    }
+    // Puts the interval at pool slot `slot` under the next nested rule;
+    // false where a new node would not lie strictly inside it and its piece.
+    bool extend_in_place(const Interval& parent, std::uint32_t slot);
+    // Records what a value of f says about the walk: NaN and infinity stop it.
+    void note(double value) {
+        if (std::isnan(value)) {
+            stop_ = Shortfall::not_a_number;
+        } else if (std::isinf(value) && stop_ == Shortfall::none) {
+            stop_ = Shortfall::divergence;
+        }
+    }
     // Where the steepest neighbouring nodes of an interval differ by far
     // more than the nodes beside them, bisects the gap between them with
     // single samples while the difference across it keeps half its size
@@ -150,9 +160,10 @@ private:
         const double width = hi - lo;
         return width > 200.0 * eps * std::max(std::fabs(lo), std::fabs(hi)) && width > 1000.0 * smallest_normal;
     }
-    // Bisects the interval with the largest error among those the walk is
-    // refining (`parent` receives it); the halves are then fresh_[0] and [1].
-    Bisection bisect_largest(Interval& parent);
+    // Refines the interval with the largest error among those the walk is
+    // refining (`parent` receives it): extends its rule where extendable,
+    // else bisects it, the halves then in fresh_[0] and [1].
+    Refinement refine_largest(Interval& parent);
     // Counts the signs of rounding in a bisection; true when they stop the walk.
     bool rounding_stops(const Interval& parent);
     // Refines the large intervals, then adds the next level's sum to the
@@ -250,11 +261,7 @@ void Integrator::evaluate_staged() {
         bool finite_values = true;
         for (std::size_t k = 0; k < rule_size; ++k) {
             const double value = values_[i * rule_size + k];
-            if (std::isnan(value)) {
-                stop_ = Shortfall::not_a_number;
-            } else if (std::isinf(value) && stop_ == Shortfall::none) {
-                stop_ = Shortfall::divergence;
-            }
+            note(value);
             finite_values = finite_values && std::isfinite(value);
             g[k] = piece.integrand(value, parameters_[i * rule_size + k]);
         }
@@ -265,19 +272,14 @@ void Integrator::evaluate_staged() {
         }
         interval.piece = span.piece;
         interval.depth = span.depth;
-        fresh_.push_back(interval);
+        fresh_.push_back(std::move(interval));
     }
     staged_.clear();
     parameters_.clear();
     points_.clear();
 }
 
-void Integrator::add(const Interval& interval, std::uint32_t index, bool refinable) {
-    if (index == pool_.size()) {
-        pool_.push_back(interval);
-    } else {
-        pool_[index] = interval;
-    }
+void Integrator::add(Interval interval, std::uint32_t index, bool refinable) {
     area_ += interval.value;
     error_sum_ += interval.error;
     magnitude_ += interval.magnitude;
@@ -286,12 +288,16 @@ void Integrator::add(const Interval& interval, std::uint32_t index, bool refinab
         levels_.resize(interval.depth + 1);
     }
     level_errors_[interval.depth] += interval.error;
-    if (!refinable) {
-        return;
+    if (refinable) {
+        auto& level = levels_[interval.depth];
+        level.push_back({interval.error, index});
+        std::push_heap(level.begin(), level.end());
     }
-    auto& level = levels_[interval.depth];
-    level.push_back({interval.error, index});
-    std::push_heap(level.begin(), level.end());
+    if (index == pool_.size()) {
+        pool_.push_back(std::move(interval));
+    } else {
+        pool_[index] = std::move(interval);
+    }
 }
 
 void Integrator::remove(const Interval& interval) {
@@ -322,11 +328,11 @@ bool Integrator::first_pass() {
     if (!staged_.empty()) {
         evaluate_staged();
     }
-    for (const Interval& whole : fresh_) {
+    for (Interval& whole : fresh_) {
         if (!smooth_on_first_samples(whole)) {
             unsplit_.push_back(static_cast<std::uint32_t>(pool_.size()));
         }
-        add(whole, static_cast<std::uint32_t>(pool_.size()));
+        add(std::move(whole), static_cast<std::uint32_t>(pool_.size()));
     }
     measure_narrow(narrow);
     return stop_ == Shortfall::none;
@@ -380,7 +386,7 @@ void Integrator::measure_narrow(const std::vector<std::size_t>& narrow) {
     }
 }
 
-Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
+Integrator::Refinement Integrator::refine_largest(Interval& parent) {
     std::optional<std::size_t> level = largest(!unsplit_.empty() ? 0
                                                : unexplored()      ? explored_depth - 1
                                                : extrapolation_.active ? extrapolation_.large_depth
@@ -390,12 +396,12 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
     }
     if (!level) {
         stop_ = Shortfall::roundoff;  // every interval is too small to split
-        return Bisection::stopped;
+        return Refinement::stopped;
     }
     if (evaluations_ + 2 * static_cast<std::int64_t>(rule_size) > options_.max_evaluations ||
         pool_.size() == std::numeric_limits<std::uint32_t>::max()) {
         stop_ = Shortfall::budget;
-        return Bisection::stopped;
+        return Refinement::stopped;
     }
     auto& heap = levels_[*level];
     std::uint32_t slot = 0;
@@ -410,7 +416,15 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         heap.erase(std::find_if(heap.begin(), heap.end(), [slot](const Entry& e) { return e.index == slot; }));
         std::make_heap(heap.begin(), heap.end());
     }
-    parent = pool_[slot];
+    parent = std::move(pool_[slot]);  // its samples: the slot is refilled or left out of the heaps
+    if (extendable(parent)) {
+        if (extend_in_place(parent, slot)) {
+            return Refinement::extended;
+        }
+        if (stop_ != Shortfall::none) {
+            return Refinement::stopped;
+        }
+    }
     // Not in the gaps next to the ends, where the walk meets end-point
     // singularities level after level (a jump there moves inwards in two
     // bisections), and not again where a search found none.
@@ -419,10 +433,10 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         const std::array<double, rule_size> t = nodes_on(parent.lo, parent.hi);
         if (!(parent.searched >= t[parent.steepest] && parent.searched <= t[parent.steepest + 1])) {
             if (isolate_jump(parent, slot)) {
-                return Bisection::isolated;
+                return Refinement::isolated;
             }
             if (stop_ != Shortfall::none) {
-                return Bisection::stopped;  // f was NaN or infinite there
+                return Refinement::stopped;  // f was NaN or infinite there
             }
             parent.searched = 0.5 * t[parent.steepest] + 0.5 * t[parent.steepest + 1];
         }
@@ -437,18 +451,51 @@ Integrator::Bisection Integrator::bisect_largest(Interval& parent) {
         parameters_.clear();
         points_.clear();
         if (parent.depth == 0) {
-            return Bisection::skipped;  // a piece so narrow that its integral is rounding
+            return Refinement::skipped;  // a piece so narrow that its integral is rounding
         }
         stop_ = Shortfall::roundoff;
-        return Bisection::stopped;
+        return Refinement::stopped;
     }
     replace_by_sides(parent, parent.centre, parent.centre_value, parent.centre, parent.centre_value);
     Interval& left = fresh_[0];
     Interval& right = fresh_[1];
     (parent.searched <= mid ? left : right).searched = parent.searched;
-    add(left, slot);
-    add(right, static_cast<std::uint32_t>(pool_.size()));
-    return Bisection::done;
+    add(std::move(left), slot);
+    add(std::move(right), static_cast<std::uint32_t>(pool_.size()));
+    return Refinement::bisected;
+}
+
+bool Integrator::extend_in_place(const Interval& parent, std::uint32_t slot) {
+    const Piece& piece = pieces_[parent.piece];
+    const std::vector<double> t = added_nodes_on(parent);
+    if (evaluations_ + static_cast<std::int64_t>(t.size()) > options_.max_evaluations) {
+        return false;
+    }
+    std::vector<double> x(t.size());
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        x[k] = piece.x(t[k]);
+        if (!(x[k] > piece.a && x[k] < piece.b) || !std::isfinite(x[k]) || !(t[k] > parent.lo && t[k] < parent.hi)) {
+            return false;
+        }
+    }
+    std::vector<double> g(t.size());
+    f_(x.data(), g.data(), x.size());
+    evaluations_ += static_cast<std::int64_t>(x.size());
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        note(g[k]);
+        g[k] = piece.integrand(g[k], t[k]);
+    }
+    if (stop_ != Shortfall::none) {
+        return false;
+    }
+    Interval extended = extend(parent, g.data());
+    if (!(std::isfinite(extended.value) && std::isfinite(extended.error))) {
+        stop_ = Shortfall::overflow;
+        return false;
+    }
+    remove(parent);
+    add(std::move(extended), slot);
+    return true;
 }
 
 double Integrator::sample(std::size_t piece, double t) {
@@ -456,11 +503,7 @@ double Integrator::sample(std::size_t piece, double t) {
     double value = nan;
     f_(&x, &value, 1);
     ++evaluations_;
-    if (std::isnan(value)) {
-        stop_ = Shortfall::not_a_number;
-    } else if (std::isinf(value)) {
-        stop_ = Shortfall::divergence;
-    }
+    note(value);
     return std::isfinite(value) ? pieces_[piece].integrand(value, t) : nan;
 }
 
@@ -529,8 +572,8 @@ bool Integrator::isolate_jump(const Interval& parent, std::uint32_t slot) {
     gap.value = (0.5 * at_lo + 0.5 * at_hi) * (hi - lo);
     gap.magnitude = std::fabs(gap.value);
     gap.error = std::fabs(at_hi - at_lo) * (hi - lo);
-    add(left, slot);
-    add(right, static_cast<std::uint32_t>(pool_.size()));
+    add(std::move(left), slot);
+    add(std::move(right), static_cast<std::uint32_t>(pool_.size()));
     add(gap, static_cast<std::uint32_t>(pool_.size()), false);
     return true;
 }
@@ -612,21 +655,21 @@ Estimate Integrator::run() {
     std::reverse(unsplit_.begin(), unsplit_.end());  // taken from the back, left to right
     while (!unsplit_.empty() || unexplored() || error_sum_ > tolerance(area_)) {
         Interval parent;
-        const bool first_bisection = !unsplit_.empty();
-        const Bisection bisection = bisect_largest(parent);
-        if (bisection == Bisection::skipped) {
+        const bool first_refinement = !unsplit_.empty();
+        const Refinement refinement = refine_largest(parent);
+        if (refinement == Refinement::skipped) {
             continue;
         }
-        if (bisection == Bisection::isolated) {
-            if (first_bisection && unsplit_.empty()) {
+        if (refinement == Refinement::isolated) {
+            if (first_refinement && unsplit_.empty()) {
                 extrapolation_.table.add(area_);
             }
             continue;  // the sums jump: neither rounding nor a limit to see
         }
-        if (bisection == Bisection::stopped || stop_ != Shortfall::none) {
+        if (refinement == Refinement::stopped || stop_ != Shortfall::none) {
             break;
         }
-        if (first_bisection) {
+        if (first_refinement) {
             if (unsplit_.empty()) {
                 extrapolation_.table.add(area_);
             }
@@ -635,7 +678,9 @@ Estimate Integrator::run() {
         if (magnitude_ == 0.0) {
             continue;  // only zeros so far: neither rounding nor a limit to see
         }
-        if (rounding_stops(parent)) {
+        // An extension has no halves to compare, and goes no deeper.
+        const bool split = refinement == Refinement::bisected;
+        if (split && rounding_stops(parent)) {
             break;
         }
         // Every ten levels from the 40th to the 100th, a point whose mass has
@@ -644,7 +689,7 @@ Estimate Integrator::run() {
         // stop, and not deeper, where a slowly convergent integral sheds
         // little per halving too (1/(x log^2 x) at infinity: a fifth over
         // five halvings at the 40th, a fiftieth at the 500th).
-        if (parent.depth + 1 > deepest_) {
+        if (split && parent.depth + 1 > deepest_) {
             deepest_ = parent.depth + 1;
             if (deepest_ >= 40 && deepest_ <= 100 && deepest_ % 10 == 0 && diverges_at_a_point(0.98)) {
                 stop_ = Shortfall::divergence;

@@ -17,16 +17,25 @@
 //
 // The range is cut at the breakpoints into pieces (an infinite piece keeps
 // the unit next to its finite end as a finite piece; both ends infinite cut
-// at -1 and 1), each piece is evaluated whole and then bisected once unless
-// its first samples alone show it smooth: its components of degree 13 to 20
+// at -1 and 1), each piece is evaluated whole and then refined once (as
+// below) unless its first samples alone show it smooth: its components of degree 13 to 20
 // along polynomials orthonormal on the nodes (a sequence of null rules,
 // J. Berntsen and T. O. Espelid, 1991, "Error estimation in automatic
 // quadrature routines", ACM TOMS 17) fall off pair by pair to below the
 // tolerance, as the Legendre coefficients of a resolved f do (the evidence of
 // P. Gonnet, 2010, "Increasing the reliability of adaptive quadrature using
 // explicit interpolants", ACM TOMS 37), and its error meets the tolerance.
-// From then on the interval with the largest error estimate is bisected,
-// wherever it lies. Where two neighbouring nodes differ by at least twice as
+// From then on the interval with the largest error estimate is refined,
+// wherever it lies. Where its components of the highest degrees fall off
+// (the last pair at most an eighth of the largest and below the one before),
+// the degree rises before the interval splits (the doubly adaptive strategy
+// of Gonnet, 2010, and T. O. Espelid, 2003, "Doubly adaptive quadrature
+// routines based on Newton-Cotes rules", BIT 43): the next of the nested 43-
+// and 87-point extensions of the 21-point rule (T. N. L. Patterson, 1968,
+// "The optimum addition of points to quadrature formulae", Math. Comp. 22)
+// keeps every sample and adds 22 or 44, raising the degree of exactness
+// from 31 to 65 and 131, where a bisection costs 42 new samples. Otherwise,
+// and under the 87-point rule, the interval is bisected. Where two neighbouring nodes differ by at least twice as
 // much as the nodes beside them, the gap between them is first bisected with
 // single samples while the difference across it keeps half its size, down
 // to neighbouring doubles: a jump is then cut out, its two sides evaluated as
@@ -56,7 +65,14 @@
 // is at most what their decay predicts: ten times the size of the last pair
 // times the slowest rate seen to the fourth power (the rule misses
 // components from degree 32 on, six pairs up; Berntsen and Espelid
-// extrapolate null rules alike). The extrapolated error is the spread of
+// extrapolate null rules alike). An extended rule's error is the difference
+// from the smaller rule's value, scaled in the same way (squared: the larger
+// rule's degree is about twice the smaller's), at most what the decay of its
+// own eight highest components predicts where they fall pair by pair (the
+// power two thirds of the pairs up to the first component it misses: 8 for
+// 43 points, 15 for 87), and at least their size where they do not fall,
+// since a symmetric difference cannot see samples antisymmetric about the
+// centre. The extrapolated error is the spread of
 // the newest extrapolated value from the three before it, or from as many
 // as there are, counted three times over (4 sums give 2 values; the book
 // waits for 6 sums); a limit is not taken while the sum is still less

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "integration/gauss_kronrod_21.hpp"
+#include "integration/kronrod_patterson.hpp"
 #include "numerics/constants.hpp"
 
 namespace orvane::PreciseIntegration::detail {
@@ -28,15 +29,40 @@ namespace {
 
 constexpr std::size_t null_pairs = 4;
 
-void null_components(const double* g, double largest, Interval& interval, double half) {
-    namespace gk = gauss_kronrod_21;
+// A rule of the nested sequence: its nodes on [-1, 1] in increasing x, its
+// weights, which nodes are new beside the rule before it, its null rules of
+// the eight highest degrees (row by row), and the power of the slowest decay
+// rate that carries the last pair's size to the components it misses: two
+// thirds of the pairs between them (6 for 21 points, exact to degree 31;
+// 12 for 43, exact to 65; 23 for 87, exact to 131).
+struct Extension {
+    const double* nodes;
+    const double* weights;
+    const bool* added;
+    const double* null_rules;
+    const double* end_weights;
+    int decay_power;
+};
+
+constexpr std::array<Extension, 2> extensions{{
+    {kronrod_patterson::nodes_43, kronrod_patterson::weights_43, kronrod_patterson::added_43,
+     kronrod_patterson::null_rules_43, kronrod_patterson::end_weights_43, 8},
+    {kronrod_patterson::nodes_87, kronrod_patterson::weights_87, kronrod_patterson::added_87,
+     kronrod_patterson::null_rules_87, kronrod_patterson::end_weights_87, 15},
+}};
+
+constexpr int decay_power_21 = 4;
+
+// Returns the largest pair.
+double null_components(const double* g, std::size_t size, const double* null_rules, int decay_power, double largest,
+                       Interval& interval, double half) {
     std::array<double, null_pairs> pair{};
     for (std::size_t j = 0; j < null_pairs; ++j) {
         double even = 0.0;
         double odd = 0.0;
-        for (std::size_t k = 0; k < rule_size; ++k) {
-            even += gk::null_rules[2 * j][k] * g[k];
-            odd += gk::null_rules[2 * j + 1][k] * g[k];
+        for (std::size_t k = 0; k < size; ++k) {
+            even += null_rules[2 * j * size + k] * g[k];
+            odd += null_rules[(2 * j + 1) * size + k] * g[k];
         }
         pair[j] = std::hypot(even, odd);
     }
@@ -47,19 +73,36 @@ void null_components(const double* g, double largest, Interval& interval, double
         decaying = decaying && pair[j] <= std::max(0.5 * pair[j - 1], noise);
     }
     interval.decaying = decaying;
+    // The last pair at most an eighth of the largest, and still falling: the
+    // components of an f analytic in an ellipse about the interval whose
+    // sum of semi-axes is at least sqrt(2) times its half-width (pairs
+    // rise and fall about such a decay where a pole is near an end).
+    const double highest = *std::max_element(pair.begin(), pair.end() - 1);
+    interval.smooth = pair[null_pairs - 1] <= std::max(0.125 * highest, noise) &&
+                      pair[null_pairs - 1] <= std::max(pair[null_pairs - 2], noise);
     // A unit component along an orthonormal polynomial integrates to at most sqrt(2) over [-1, 1].
     interval.tail = std::sqrt(2.0) * half * pair[null_pairs - 1];
-    // The components the rule misses start at degree 32, six pairs above the
-    // last; falling at the slowest rate seen, four pairs' worth and a factor
-    // 10 to spare (Berntsen and Espelid extrapolate the same way, with a
-    // factor 10 and a floor on the rate).
+    // Falling at the slowest rate seen, with a factor 10 to spare (Berntsen
+    // and Espelid extrapolate the same way, with a factor 10 and a floor on
+    // the rate).
     double rate = 0.0;
     for (std::size_t j = 1; j < null_pairs; ++j) {
         if (pair[j] > noise) {
             rate = std::max(rate, pair[j] / pair[j - 1]);
         }
     }
-    interval.decay_error = decaying ? 10.0 * interval.tail * std::pow(rate, 4) : inf;
+    interval.decay_error = decaying ? 10.0 * interval.tail * std::pow(rate, decay_power) : inf;
+    return *std::max_element(pair.begin(), pair.end());
+}
+
+// Where the samples may be extended later, they are kept.
+void keep_samples(Interval& interval, const double* g, std::size_t size) {
+    if (interval.smooth && interval.rule < extensions.size()) {
+        interval.samples.assign(g, g + size);
+    } else {
+        interval.samples.clear();
+        interval.samples.shrink_to_fit();
+    }
 }
 
 }  // namespace
@@ -122,7 +165,7 @@ Interval apply_rule(double lo, double hi, const double* g) {
         const double scaled = 200.0 * error / deviation;
         error = deviation * std::min(1.0, scaled * scaled);
     }
-    null_components(g, result.largest, result, half);
+    null_components(g, rule_size, &gk::null_rules[0][0], decay_power_21, result.largest, result, half);
     error = std::min(error, result.decay_error);
     if (result.magnitude > smallest_normal / (50.0 * eps)) {
         error = std::max(50.0 * eps * result.magnitude, error);
@@ -140,6 +183,88 @@ Interval apply_rule(double lo, double hi, const double* g) {
     result.steepest_hi = g[k + 1];
     const double beside = std::max(k > 0 ? steps[k - 1] : 0.0, k + 2 < rule_size ? steps[k + 1] : 0.0);
     result.steepest_ratio = beside > 0.0 ? steps[k] / beside : steps[k] > 0.0 ? inf : 0.0;
+    keep_samples(result, g, rule_size);
+    return result;
+}
+
+double missed_at_ends(const Interval& interval) {
+    const double outermost = interval.rule == 0 ? gauss_kronrod_21::nodes[0] : -extensions[interval.rule - 1].nodes[0];
+    const double gap = (1.0 - outermost) * (0.5 * interval.hi - 0.5 * interval.lo);
+    double missed = 0.0;
+    if (!std::isnan(interval.at_lo)) {
+        missed += std::fabs(interval.at_lo - interval.reach_lo) * gap;
+    }
+    if (!std::isnan(interval.at_hi)) {
+        missed += std::fabs(interval.at_hi - interval.reach_hi) * gap;
+    }
+    return missed;
+}
+
+std::vector<double> added_nodes_on(const Interval& interval) {
+    const Extension& rule = extensions[interval.rule];
+    const double centre = 0.5 * interval.lo + 0.5 * interval.hi;
+    const double half = 0.5 * interval.hi - 0.5 * interval.lo;
+    std::vector<double> t;
+    for (std::size_t k = 0; k < extension_sizes[interval.rule]; ++k) {
+        if (rule.added[k]) {
+            t.push_back(centre + half * rule.nodes[k]);
+        }
+    }
+    return t;
+}
+
+Interval extend(const Interval& interval, const double* added) {
+    const Extension& rule = extensions[interval.rule];
+    const std::size_t size = extension_sizes[interval.rule];
+    std::vector<double> g(size);
+    for (std::size_t k = 0, old = 0, fresh = 0; k < size; ++k) {
+        g[k] = rule.added[k] ? added[fresh++] : interval.samples[old++];
+    }
+    const double half = 0.5 * interval.hi - 0.5 * interval.lo;
+    double value = 0.0;
+    double absolute = 0.0;
+    Interval result = interval;
+    for (std::size_t k = 0; k < size; ++k) {
+        value += rule.weights[k] * g[k];
+        absolute += rule.weights[k] * std::fabs(g[k]);
+        result.largest = std::max(result.largest, std::fabs(g[k]));
+    }
+    const double mean = 0.5 * value;
+    double deviation = 0.0;
+    for (std::size_t k = 0; k < size; ++k) {
+        deviation += rule.weights[k] * std::fabs(g[k] - mean);
+    }
+    deviation *= half;
+    result.rule = interval.rule + 1;
+    result.reach_lo = 0.0;
+    result.reach_hi = 0.0;
+    for (std::size_t k = 0; k < size; ++k) {
+        result.reach_hi += rule.end_weights[k] * g[k];
+        result.reach_lo += rule.end_weights[k] * g[size - 1 - k];
+    }
+    result.missed = missed_at_ends(result);
+    result.value = value * half;
+    result.magnitude = absolute * half;
+    // The difference is the smaller rule's error; squared and scaled, as in
+    // apply_rule, it stands for the larger one's, whose degree is about twice.
+    double error = std::fabs(result.value - interval.value);
+    if (deviation != 0.0 && error != 0.0) {
+        const double scaled = 200.0 * error / deviation;
+        error = deviation * std::min(1.0, scaled * scaled);
+    }
+    const double top = null_components(g.data(), size, rule.null_rules, rule.decay_power, result.largest, result, half);
+    if (result.decaying) {
+        error = std::min(error, result.decay_error);
+    } else if (!result.smooth) {
+        // A symmetric rule's difference cannot see samples antisymmetric about
+        // the centre: where the components do not fall, their size is the error.
+        error = std::max(error, std::sqrt(2.0) * half * top);
+    }
+    if (result.magnitude > smallest_normal / (50.0 * eps)) {
+        error = std::max(50.0 * eps * result.magnitude, error);
+    }
+    result.error = error + result.missed;
+    keep_samples(result, g.data(), size);
     return result;
 }
 

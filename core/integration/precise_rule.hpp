@@ -6,10 +6,13 @@
 #include <vector>
 
 // The pieces of the range and the 21-point Gauss-Kronrod rule applied on an
-// interval of one, for the precise integral (see precise.hpp).
+// interval of one, with its nested extensions to 43 and 87 points, for the
+// precise integral (see precise.hpp).
 namespace orvane::PreciseIntegration::detail {
 
 constexpr std::size_t rule_size = 21;
+// The extensions' sizes; an interval's `rule` is 0 for 21 points, then 1 and 2.
+constexpr std::array<std::size_t, 2> extension_sizes{43, 87};
 
 // How a piece's parameter t becomes x: t itself on a finite piece, and
 // x = a + (1 - t) / t for t in (0, 1] on [a, inf) (mirrored on (-inf, b]).
@@ -53,11 +56,20 @@ struct Interval {
     double reach_hi = 0.0;
     double at_lo = std::numeric_limits<double>::quiet_NaN();
     double at_hi = std::numeric_limits<double>::quiet_NaN();
-    // The sizes of f's components of degrees 13 to 20 fall off, pair by pair, to
-    // rounding or below the rule's own error: see smooth_on_first_samples.
+    // The sizes of f's components of the rule's eight highest degrees (13 to 20
+    // on 21 points) fall off, pair by pair, to rounding or below the rule's own
+    // error: see smooth_on_first_samples.
     bool decaying = false;
-    double tail = 0.0;  // the size, as an integral over the interval, of the degree 19-20 components
+    // The last pair is at most an eighth of the largest and below the one
+    // before: decay with some scatter, enough to extend the rule.
+    bool smooth = false;
+    double tail = 0.0;  // the size, as an integral over the interval, of the last pair's components
     double decay_error = 0.0;  // the error their decay predicts (infinite unless decaying)
+    std::size_t rule = 0;  // 0: the 21-point rule; k: its k-th extension
+    double missed = 0.0;   // what check_ends added to the error
+    // f dx/dt at the rule's nodes in increasing t, kept while the rule can be
+    // extended and the components decay (else empty).
+    std::vector<double> samples;
     // The neighbouring nodes with the largest difference of f dx/dt, the values
     // there, and how many times that difference is the larger of the
     // differences beside it (large: a jump between them).
@@ -77,6 +89,23 @@ std::array<double, rule_size> nodes_on(double lo, double hi);
 
 // The Gauss-Kronrod results on [lo, hi] from g = f dx/dt at its nodes.
 Interval apply_rule(double lo, double hi, const double* g);
+
+// The nodes leave a gap at each end of an interval (0.22% of it under the
+// 21-point rule), where a kink or a jump can hide from the samples of both
+// neighbours. Where f is known at an end, the interpolant of the samples
+// must reach it: what it misses there, over the width of that gap.
+double missed_at_ends(const Interval& interval);
+
+// The nodes the next extension adds on the interval, in increasing t.
+std::vector<double> added_nodes_on(const Interval& interval);
+
+// The interval under the next extension of its rule, from f dx/dt at its
+// added nodes. Its error is the smaller of two: the difference from the
+// smaller rule's value, scaled as in apply_rule, and what the decay of the
+// components of the eight highest degrees predicts for the components the
+// rule misses (as for the 21-point rule, with as many more pairs as the
+// extension adds to the gap between them).
+Interval extend(const Interval& interval, const double* added);
 
 // The pieces of [lo, hi] between the breakpoints. An infinite piece keeps
 // the unit next to its finite end as a finite piece of its own: the map

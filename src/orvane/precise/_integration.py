@@ -39,11 +39,14 @@ def integral(
     sampled at the 21 Gauss-Kronrod nodes strictly inside it, so f is never evaluated at
     a, b, a breakpoint or an infinite point, and integrable singularities there (log x,
     1/sqrt(x) at 0) need no guard. The first step evaluates each piece whole, left to
-    right; a piece is then bisected once unless its first samples show it smooth (the
+    right; a piece is then refined once unless its first samples show it smooth (the
     components of degree 13 to 20 of its samples fall off geometrically to below the
     tolerance, its error meets the tolerance, and f is not 0 at all its nodes), and
-    from then on the interval with the largest error estimate is bisected (while f has been
-    0 at every node, each piece is first bisected down to eighths). A bisection
+    from then on the interval with the largest error estimate is refined (while f has been
+    0 at every node, each piece is first bisected down to eighths). Where the
+    high-degree components of an interval's samples fall off, it keeps them and the rule
+    rises to its nested 43-point, then 87-point extension (Patterson, 1968), 22 or 44 new
+    nodes in increasing t; otherwise, and after 87 points, it is bisected, which
     evaluates the 21 nodes of the left half, then of the right half, in increasing t.
     Where two neighbouring nodes differ far more than the nodes beside them, the gap is
     first searched for a jump with single samples; a jump found is cut out down to
@@ -56,7 +59,8 @@ def integral(
     difference between the 21- and 10-point results (or a tenth of an odd null rule's, which
     staircases symmetric about the centre cannot fool, where larger), scaled up as in QUADPACK (a bound
     in practice, and a pessimistic one on smooth integrands), or less where the high-degree
-    components of the samples fall off fast enough to predict it; after extrapolation it is
+    components of the samples fall off fast enough to predict it; under an extended rule, the
+    difference from the smaller rule's result, scaled alike; after extrapolation it is
     the spread of the last extrapolated values. ``converged`` is true when ``error`` is at
     most ``max(atol, rtol * |value|)``, or at the level of rounding in the integral of
     ``|f|`` (so that cancellation cannot make a tolerance unreachable). Otherwise an
