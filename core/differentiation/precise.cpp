@@ -270,9 +270,11 @@ public:
                 break;
             }
         }
-        // Only where a confident answer is at stake: finer levels of a noisy walk
-        // would measure their noise.
-        if (stop == Stop::floor && best_.error <= options_.rtol * std::fabs(best_.value)) {
+        // Only where a confident answer is at stake, an exact zero included (the
+        // odd-order central quotients of an f even about x are exactly 0, with
+        // a jump at x or not): finer levels of a noisy walk would measure their
+        // noise.
+        if (stop == Stop::floor && (meets_rtol(best_.value, best_.error) || exact_zero(best_.value, best_.error))) {
             complete_one_sided_levels();
         }
         return result(stop);
@@ -656,13 +658,14 @@ private:
                 ratio = std::max(ratio, row_ratio);
             }
         }
+        noise_ = ratio;
         if (ratio > 1.0) {
             score(ratio);
         }
     }
 
     // The magnitudes of the one-sided stencils of order n on the central
-    // walk's points (see one_sided_gap).
+    // walk's points (see one_sided_gap); those of lower orders take fewer.
     std::size_t one_sided_reach() const { return static_cast<std::size_t>(stencil_.center ? n_ : n_ + 1); }
 
     // one_sided_gap compares two steps at least. A central walk that stopped
@@ -679,31 +682,36 @@ private:
         evaluate(top_, levels_done_ + 1 - magnitudes, needed - levels_done_);
     }
 
-    // For a central stencil, the gap between the one-sided quotients of
-    // order n from either side, at the finest steps where it stands well
-    // above their rounding, when it does not shrink with the step: the n-th
-    // derivative jumps at x (max(0, x)^2 at 0 for n = 2), where the central
-    // quotients give the mean of the two sides. A smooth f's gap halves with
-    // the step, the one-sided quotients being first order. 0 otherwise. The
-    // one-sided stencils are x (for even n) and x +- 2^j h, all on the
-    // central walk's points, so the check costs no evaluation.
-    double one_sided_gap() const {
+    // For a central stencil, the gap between the one-sided quotients of the
+    // given order from either side, at the finest steps where it stands well
+    // above their rounding, when it does not shrink with the step: that
+    // derivative jumps at x (max(0, x)^2 at 0 for order 2), where central
+    // quotients give the mean of the two sides, or exactly 0 for an f even
+    // about x at odd orders (|x|^3 at 0 for order 3). A smooth f's gap halves
+    // with the step, the one-sided quotients being first order. The gap is
+    // extrapolated to a zero step from its two finest values; 0 where there
+    // is none. The one-sided stencils are x (with_center) and x +- 2^j h,
+    // all on the central walk's points, so the check costs no evaluation.
+    // noise: f's noise in units of its rounding. A jump in a lower order
+    // makes the gaps of higher ones grow with the step (|x| at orders 2 and
+    // up), as does noise; growing gaps count only where growing is allowed.
+    double one_sided_gap(int order, bool with_center, double noise, bool growing) const {
         if (stencil_.sides != 2) {
             return 0.0;
         }
         std::vector<double> right;
         std::vector<double> left;
-        if (stencil_.center) {
+        if (with_center) {
             right.push_back(0.0);
             left.push_back(0.0);
         }
-        const std::size_t reach = one_sided_reach();
+        const auto reach = static_cast<std::size_t>(with_center ? order : order + 1);
         for (std::size_t j = 0; j < reach; ++j) {
             right.push_back(std::ldexp(1.0, static_cast<int>(j)));
             left.push_back(-std::ldexp(1.0, static_cast<int>(j)));
         }
-        const std::vector<double> right_weights = finite_difference_weights(right, 0.0, n_);
-        const std::vector<double> left_weights = finite_difference_weights(left, 0.0, n_);
+        const std::vector<double> right_weights = finite_difference_weights(right, 0.0, order);
+        const std::vector<double> left_weights = finite_difference_weights(left, 0.0, order);
         std::vector<double> clean;  // finest first
         for (std::size_t level = levels_done_; level-- > reach - 1 && clean.size() < 3;) {
             double difference = 0.0;
@@ -716,15 +724,15 @@ private:
                 weights += std::fabs(right_weights[w]) + std::fabs(left_weights[w]);
                 ++w;
             };
-            if (stencil_.center) {
+            if (with_center) {
                 add(center_, center_);
             }
             for (std::size_t j = 0; j < reach; ++j) {
                 add(level_values_[2 * (level - j)], level_values_[2 * (level - j) + 1]);
             }
-            const int scale = -n_ * (top_ + stencil_.magnitudes - 1 - static_cast<int>(level));
+            const int scale = -order * (top_ + stencil_.magnitudes - 1 - static_cast<int>(level));
             const double gap = std::fabs(std::ldexp(difference, scale));
-            const double rounding = std::ldexp(eps * magnitude + resolution_ * weights, scale);
+            const double rounding = std::ldexp(noise * eps * magnitude + resolution_ * weights, scale);
             if (std::isfinite(gap) && gap > 1000.0 * rounding) {
                 clean.push_back(gap);
             }
@@ -733,11 +741,33 @@ private:
             return 0.0;
         }
         for (std::size_t i = 1; i < clean.size(); ++i) {
-            if (clean[i - 1] < 0.7 * clean[i]) {
+            if (clean[i - 1] < 0.7 * clean[i] || (!growing && clean[i - 1] > 1.5 * clean[i])) {
                 return 0.0;
             }
         }
-        return clean[0];
+        return std::max(clean[0], 2.0 * clean[0] - clean[1]);
+    }
+
+    // Whether a derivative below the n-th jumps at x (|x| at 0 for n = 3,
+    // whose central quotients of odd order are exactly 0): the n-th does not
+    // exist.
+    bool lower_order_jumps() const {
+        for (int order = 0; order < n_; ++order) {
+            if (one_sided_gap(order, false, noise_, false) > 0.0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool meets_rtol(double value, double error) const { return error <= options_.rtol * std::fabs(value); }
+
+    // A value within its error of 0, that error below rtol times the
+    // problem's own scale (f's size over the first step's widest offset to
+    // the n-th power): an exact zero (sin' at pi/2), which a tolerance
+    // relative to the value itself could never meet.
+    bool exact_zero(double value, double error) const {
+        return std::fabs(value) <= error && error <= options_.rtol * scale_;
     }
 
     Estimate result(Stop stop) const {
@@ -752,22 +782,21 @@ private:
         }
         // A gap within a hundred times the central estimate's own error is
         // noise of f's values (x^4 + 3x^2 - 10x cancels within), not a jump.
-        const double measured_gap = one_sided_gap();
+        const double measured_gap = one_sided_gap(n_, stencil_.center, 1.0, true);
         const double gap = measured_gap > 100.0 * best_.error ? measured_gap : 0.0;
         estimate.error = std::max(estimate.error, 0.5 * gap);
+        if (lower_order_jumps()) {
+            estimate.error = inf;
+            estimate.shortfall = Shortfall::divergence;
+            return estimate;
+        }
         if (stop == Stop::steps) {
             // Extrapolation that never reached the noise floor has not converged
             // and its spreads understate the error: it is at least as far off
             // as the finest quotient's distance from it.
             estimate.error = std::max(estimate.error, std::fabs(best_.value - last_basic_));
         }
-        // A value within its error of 0, that error below rtol times the
-        // problem's own scale (f's size over the first step's widest offset to
-        // the n-th power): an exact zero (sin' at pi/2), which a tolerance
-        // relative to the value itself could never meet.
-        const bool zero = std::fabs(estimate.value) <= estimate.error && estimate.error <= options_.rtol * scale_ &&
-                          gap == 0.0;
-        if (estimate.error <= options_.rtol * std::fabs(estimate.value) || zero) {
+        if (meets_rtol(estimate.value, estimate.error) || (exact_zero(estimate.value, estimate.error) && gap == 0.0)) {
             return estimate;
         }
         if (stop == Stop::budget) {
@@ -801,6 +830,7 @@ private:
     Best best_;
     Best before_;  // the best of earlier sequences
     double scale_ = 0.0;  // max |f| at a first step over its widest offset^n, the largest of the sequences
+    double noise_ = 1.0;       // f's noise that the last sequence's table shows, in units of its rounding
     double resolution_ = 0.0;  // half the spacing of quantised values of f, else 0
     int top_ = 0;              // the current sequence's first step exponent
     std::size_t values_checked_ = 0;  // level values quantum() has looked at
