@@ -57,6 +57,8 @@ constexpr std::size_t one_sided_columns = 12;
 constexpr int chebyshev_extra_points = 10;
 constexpr std::size_t steps_per_halving = 2;
 constexpr double chebyshev_widening = 16.0;
+// Finer levels that a jump seen by the one-sided checks must survive.
+constexpr int confirming_levels = 6;
 // Cap on the steps of one sequence: 2^-60 of the first step is far below
 // any step that extrapolation can use, and a value that tends to 0 (as
 // sqrt(h) does) would otherwise halve on down to the last binade.
@@ -274,8 +276,13 @@ public:
         // odd-order central quotients of an f even about x are exactly 0, with
         // a jump at x or not): finer levels of a noisy walk would measure their
         // noise.
-        if (stop == Stop::floor && (meets_rtol(best_.value, best_.error) || exact_zero(best_.value, best_.error))) {
-            complete_one_sided_levels();
+        if (stop == Stop::floor && (meets_rtol(best_.value, best_.error) || zero_candidate())) {
+            complete_one_sided_levels(zero_candidate() ? 2 : 1);
+            // Steps too large for a steep f make a jump of it (atan(10x) at 0
+            // looks like a step from steps of 1/4): finer ones confirm one.
+            for (int more = 0; more < confirming_levels && (jump_at_order_n() > 0.0 || lower_order_jumps()) && add_level();
+                 ++more) {
+            }
         }
         return result(stop);
     }
@@ -665,39 +672,48 @@ private:
     }
 
     // The magnitudes of the one-sided stencils of order n on the central
-    // walk's points (see one_sided_gap); those of lower orders take fewer.
+    // walk's points (see one_sided_gaps); those of lower orders take fewer.
     std::size_t one_sided_reach() const { return static_cast<std::size_t>(stencil_.center ? n_ : n_ + 1); }
 
-    // one_sided_gap compares two steps at least. A central walk that stopped
-    // before it had their levels (for max(0, x)^3 and n = 3 the central
-    // quotients are exact, and agree at once) takes the levels it lacks,
-    // while the budget and the steps allow.
-    void complete_one_sided_levels() {
-        const std::size_t needed = one_sided_reach() + 1;
-        const auto magnitudes = static_cast<std::size_t>(stencil_.magnitudes);
-        if (stencil_.sides != 2 || levels_done_ >= needed || levels_done_ < magnitudes ||
-            !usable_step(std::ldexp(1.0, top_ + stencil_.magnitudes - static_cast<int>(needed)))) {
-            return;
+    // The one-sided checks compare two steps (three for an exact zero). A
+    // central walk that stopped before it had their levels (for max(0, x)^3
+    // and n = 3 the central quotients are exact, and agree at once) takes the
+    // levels it lacks, while the budget and the steps allow.
+    void complete_one_sided_levels(std::size_t steps) {
+        const std::size_t needed = one_sided_reach() + steps;
+        while (levels_done_ < needed && add_level()) {
         }
-        evaluate(top_, levels_done_ + 1 - magnitudes, needed - levels_done_);
     }
 
-    // For a central stencil, the gap between the one-sided quotients of the
-    // given order from either side, at the finest steps where it stands well
-    // above their rounding, when it does not shrink with the step: that
-    // derivative jumps at x (max(0, x)^2 at 0 for order 2), where central
-    // quotients give the mean of the two sides, or exactly 0 for an f even
-    // about x at odd orders (|x|^3 at 0 for order 3). A smooth f's gap halves
-    // with the step, the one-sided quotients being first order. The gap is
-    // extrapolated to a zero step from its two finest values; 0 where there
-    // is none. The one-sided stencils are x (with_center) and x +- 2^j h,
-    // all on the central walk's points, so the check costs no evaluation.
-    // noise: f's noise in units of its rounding. A jump in a lower order
-    // makes the gaps of higher ones grow with the step (|x| at orders 2 and
-    // up), as does noise; growing gaps count only where growing is allowed.
-    double one_sided_gap(int order, bool with_center, double noise, bool growing) const {
+    // Evaluates the next finer level of a central walk, if its step is usable
+    // and the budget allows.
+    bool add_level() {
+        const auto magnitudes = static_cast<std::size_t>(stencil_.magnitudes);
+        if (stencil_.sides != 2 || levels_done_ < magnitudes ||
+            !usable_step(std::ldexp(1.0, top_ + stencil_.magnitudes - 1 - static_cast<int>(levels_done_)))) {
+            return false;
+        }
+        return evaluate(top_, levels_done_ + 1 - magnitudes, 1);
+    }
+
+    struct Gap {
+        std::size_t level;
+        double value;  // right minus left
+    };
+
+    // For a central stencil, the gaps between the one-sided quotients of the
+    // given order from either side at the three finest levels where they
+    // stand well above their rounding (noise: f's noise in units of its
+    // rounding), finest first. Where that derivative jumps at x, central
+    // quotients give the mean of the two sides (max(0, x)^2 at 0 for order
+    // 2), or exactly 0 when f is even about x and the order odd (|x|^3 at 0
+    // for order 3). The one-sided stencils are x (with_center) and
+    // x +- 2^j h, all on the central walk's points, so the gaps cost no
+    // evaluation.
+    std::vector<Gap> one_sided_gaps(int order, bool with_center, double noise) const {
+        std::vector<Gap> gaps;
         if (stencil_.sides != 2) {
-            return 0.0;
+            return gaps;
         }
         std::vector<double> right;
         std::vector<double> left;
@@ -712,8 +728,7 @@ private:
         }
         const std::vector<double> right_weights = finite_difference_weights(right, 0.0, order);
         const std::vector<double> left_weights = finite_difference_weights(left, 0.0, order);
-        std::vector<double> clean;  // finest first
-        for (std::size_t level = levels_done_; level-- > reach - 1 && clean.size() < 3;) {
+        for (std::size_t level = levels_done_; level-- > reach - 1 && gaps.size() < 3;) {
             double difference = 0.0;
             double magnitude = 0.0;
             double weights = 0.0;
@@ -731,21 +746,49 @@ private:
                 add(level_values_[2 * (level - j)], level_values_[2 * (level - j) + 1]);
             }
             const int scale = -order * (top_ + stencil_.magnitudes - 1 - static_cast<int>(level));
-            const double gap = std::fabs(std::ldexp(difference, scale));
+            const double gap = std::ldexp(difference, scale);
             const double rounding = std::ldexp(noise * eps * magnitude + resolution_ * weights, scale);
-            if (std::isfinite(gap) && gap > 1000.0 * rounding) {
-                clean.push_back(gap);
+            if (std::isfinite(gap) && std::fabs(gap) > 1000.0 * rounding) {
+                gaps.push_back({level, gap});
             }
         }
-        if (clean.size() < 2) {
+        return gaps;
+    }
+
+    // The gap of order n at its finest level when it does not shrink with
+    // the step, else 0: a smooth f's gap halves with the step, the one-sided
+    // quotients being first order. A jump in a lower order makes it grow.
+    double one_sided_gap() const {
+        const std::vector<Gap> gaps = one_sided_gaps(n_, stencil_.center, 1.0);
+        if (gaps.size() < 2) {
             return 0.0;
         }
-        for (std::size_t i = 1; i < clean.size(); ++i) {
-            if (clean[i - 1] < 0.7 * clean[i] || (!growing && clean[i - 1] > 1.5 * clean[i])) {
+        for (std::size_t i = 1; i < gaps.size(); ++i) {
+            if (std::fabs(gaps[i - 1].value) < 0.7 * std::fabs(gaps[i].value)) {
                 return 0.0;
             }
         }
-        return std::max(clean[0], 2.0 * clean[0] - clean[1]);
+        return std::fabs(gaps[0].value);
+    }
+
+    // The jump J of the given order's derivative, told apart from a smooth
+    // f's gap more strictly than one_sided_gap does: the gap is
+    // J + c h + ..., and extrapolated from the two finest of three
+    // consecutive levels, and from the two coarsest, it gives J twice. A
+    // smooth f's J is 0: its extrapolations fall well below the gap and
+    // differ fourfold; steps too large for f give extrapolations that
+    // disagree. The larger of the extrapolation and the finest gap where the
+    // two agree and stand near the gap, else 0.
+    double one_sided_jump(int order, bool with_center, double noise) const {
+        const std::vector<Gap> gaps = one_sided_gaps(order, with_center, noise);
+        if (gaps.size() < 3 || gaps[0].level != gaps[2].level + 2) {
+            return 0.0;
+        }
+        const double fine = 2.0 * gaps[0].value - gaps[1].value;
+        const double coarse = 2.0 * gaps[1].value - gaps[2].value;
+        const bool agree = std::fabs(fine - coarse) <= 0.25 * std::fabs(fine) &&
+                           std::fabs(fine) >= 0.5 * std::fabs(gaps[0].value);
+        return agree ? std::max(std::fabs(fine), std::fabs(gaps[0].value)) : 0.0;
     }
 
     // Whether a derivative below the n-th jumps at x (|x| at 0 for n = 3,
@@ -753,11 +796,26 @@ private:
     // exist.
     bool lower_order_jumps() const {
         for (int order = 0; order < n_; ++order) {
-            if (one_sided_gap(order, false, noise_, false) > 0.0) {
+            if (one_sided_jump(order, false, noise_) > 0.0) {
                 return true;
             }
         }
         return false;
+    }
+
+    // A value within its error of 0 that is not within rtol of itself, and
+    // that error within rtol of the problem's scale (see exact_zero).
+    bool zero_candidate() const {
+        return exact_zero(best_.value, best_.error) && !meets_rtol(best_.value, best_.error);
+    }
+
+    // The jump that the checks see at order n, as the result takes it: an
+    // exact zero's checks use the strict rule, whose three levels it
+    // completed; a gap within a hundred times the central estimate's own
+    // error is noise of f's values (x^4 + 3x^2 - 10x cancels within).
+    double jump_at_order_n() const {
+        const double gap = zero_candidate() ? one_sided_jump(n_, stencil_.center, 1.0) : one_sided_gap();
+        return gap > 100.0 * best_.error ? gap : 0.0;
     }
 
     bool meets_rtol(double value, double error) const { return error <= options_.rtol * std::fabs(value); }
@@ -782,10 +840,9 @@ private:
         }
         // A gap within a hundred times the central estimate's own error is
         // noise of f's values (x^4 + 3x^2 - 10x cancels within), not a jump.
-        const double measured_gap = one_sided_gap(n_, stencil_.center, 1.0, true);
-        const double gap = measured_gap > 100.0 * best_.error ? measured_gap : 0.0;
+        const double gap = jump_at_order_n();
         estimate.error = std::max(estimate.error, 0.5 * gap);
-        if (lower_order_jumps()) {
+        if ((meets_rtol(best_.value, best_.error) || zero_candidate()) && lower_order_jumps()) {
             estimate.error = inf;
             estimate.shortfall = Shortfall::divergence;
             return estimate;
