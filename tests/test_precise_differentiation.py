@@ -290,6 +290,34 @@ def test_a_derivative_that_does_not_exist_used_to_come_back_converged(case):
     assert not result.converged
 
 
+# f even or odd about x, so that its central quotients of order n are exactly 0, with a jump
+# at x in its n-th derivative (the one-sided values given) or in a lower one (None: the n-th
+# derivative does not exist from either side). The exact zero used to be accepted before the
+# one-sided check had its steps, and lower orders went unchecked.
+SYMMETRIC_JUMPS = {
+    "|x|^3, n = 3": (lambda x: abs(x) ** 3, 0.0, 3, (-6.0, 6.0)),
+    "|x|^5, n = 5": (lambda x: abs(x) ** 5, 0.0, 5, (-120.0, 120.0)),
+    "|x - 1|^3 at 1, n = 3": (lambda x: abs(x - 1.0) ** 3, 1.0, 3, (-6.0, 6.0)),
+    "x^3 |x|, n = 4": (lambda x: x**3 * abs(x), 0.0, 4, (-24.0, 24.0)),
+    "|x|, n = 3": (abs, 0.0, 3, None),
+    "|atan(x) - 2x|, n = 3": (lambda x: abs(math.atan(x) - 2.0 * x), 0.0, 3, None),
+    # Flagged already, by a gap of order 2 growing like 1 / h^2, with a finite error.
+    "sign(x), n = 2": (lambda x: math.copysign(1.0, x) if x else 0.0, 0.0, 2, None),
+}
+
+
+@pytest.mark.parametrize("case", SYMMETRIC_JUMPS.values(), ids=SYMMETRIC_JUMPS.keys())
+def test_an_exact_zero_across_a_jump_used_to_come_back_converged(case):
+    f, x, n, sides = case
+    with pytest.warns(AccuracyWarning, match="do not settle"):
+        result = derivative(f, x, n)
+    assert not result.converged
+    if sides is None:
+        assert result.error == math.inf
+    else:
+        assert all(abs(result.value - side) <= result.error for side in sides)
+
+
 @pytest.mark.parametrize("x", [5e-324, -5e-324, 2.2250738585072014e-308, 1e-320], ids=["min", "-min", "normal", "sub"])
 @pytest.mark.parametrize("n", [1, 2, 3])
 def test_derivative_at_a_subnormal_point_used_to_overflow_a_signed_int(x, n):
@@ -359,6 +387,12 @@ EXACT_ZEROS = [
     (lambda x: 2 * x**3, 0.0, 1),
     (lambda x: 2 * x**3, 0.0, 4),
     (lambda x: np.exp(-x * x), 0.0, 1),
+    (lambda x: x**4, 0.0, 3),
+    # Steep about 0: from the first steps their one-sided quotients look like a jump's.
+    (lambda x: np.cos(10 * x), 0.0, 1),
+    (lambda x: np.sin(10 * x), 0.0, 2),
+    (lambda x: np.arctan(10 * x), 0.0, 2),
+    (lambda x: np.tanh(10 * x), 0.0, 2),
 ]
 
 

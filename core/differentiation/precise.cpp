@@ -755,16 +755,20 @@ private:
         return gaps;
     }
 
-    // The gap of order n at its finest level when it does not shrink with
-    // the step, else 0: a smooth f's gap halves with the step, the one-sided
-    // quotients being first order. A jump in a lower order makes it grow.
-    double one_sided_gap() const {
-        const std::vector<Gap> gaps = one_sided_gaps(n_, stencil_.center, 1.0);
-        if (gaps.size() < 2) {
+    // The gap of order n at its finest level when it shrinks by less than
+    // `least_growth` per halving of the step (grows, above 1), else 0: a
+    // smooth f's gap halves with the step, the one-sided quotients being
+    // first order. A jump in a lower order, or an infinite derivative (cbrt
+    // at 0), makes it grow. noise as for one_sided_gaps.
+    double one_sided_gap(double least_growth, double noise) const {
+        const std::vector<Gap> gaps = one_sided_gaps(n_, stencil_.center, noise);
+        // Two steps can grow by chance where high orders have no asymptotic
+        // range before rounding takes over (exp(-sin(x)^2) at pi/2, n = 7).
+        if (gaps.size() < (least_growth > 1.0 ? 3 : 2)) {
             return 0.0;
         }
         for (std::size_t i = 1; i < gaps.size(); ++i) {
-            if (std::fabs(gaps[i - 1].value) < 0.7 * std::fabs(gaps[i].value)) {
+            if (std::fabs(gaps[i - 1].value) < least_growth * std::fabs(gaps[i].value)) {
                 return 0.0;
             }
         }
@@ -810,11 +814,13 @@ private:
     }
 
     // The jump that the checks see at order n, as the result takes it: an
-    // exact zero's checks use the strict rule, whose three levels it
-    // completed; a gap within a hundred times the central estimate's own
-    // error is noise of f's values (x^4 + 3x^2 - 10x cancels within).
+    // exact zero, whose walk may have stopped at steps too large for f,
+    // takes the strict rule on the three levels it completed, or a gap that
+    // grows; a gap within a hundred times the central estimate's own error
+    // is noise of f's values (x^4 + 3x^2 - 10x cancels within).
     double jump_at_order_n() const {
-        const double gap = zero_candidate() ? one_sided_jump(n_, stencil_.center, 1.0) : one_sided_gap();
+        const double strict = zero_candidate() ? one_sided_jump(n_, stencil_.center, noise_) : 0.0;
+        const double gap = !zero_candidate() ? one_sided_gap(0.7, 1.0) : strict > 0.0 ? strict : one_sided_gap(1.5, noise_);
         return gap > 100.0 * best_.error ? gap : 0.0;
     }
 
