@@ -681,19 +681,22 @@ private:
     // levels it lacks, while the budget and the steps allow.
     void complete_one_sided_levels(std::size_t steps) {
         const std::size_t needed = one_sided_reach() + steps;
-        while (levels_done_ < needed && add_level()) {
+        if (levels_done_ < needed && level_usable(needed - 1)) {
+            evaluate(top_, levels_done_ + 1 - static_cast<std::size_t>(stencil_.magnitudes), needed - levels_done_);
         }
     }
 
-    // Evaluates the next finer level of a central walk, if its step is usable
-    // and the budget allows.
+    // Evaluates the next finer level of a central walk, while the steps and
+    // the budget allow.
     bool add_level() {
-        const auto magnitudes = static_cast<std::size_t>(stencil_.magnitudes);
-        if (stencil_.sides != 2 || levels_done_ < magnitudes ||
-            !usable_step(std::ldexp(1.0, top_ + stencil_.magnitudes - 1 - static_cast<int>(levels_done_)))) {
-            return false;
-        }
-        return evaluate(top_, levels_done_ + 1 - magnitudes, 1);
+        return level_usable(levels_done_) &&
+               evaluate(top_, levels_done_ + 1 - static_cast<std::size_t>(stencil_.magnitudes), 1);
+    }
+
+    // Whether a central walk may go on to the given level.
+    bool level_usable(std::size_t level) const {
+        return stencil_.sides == 2 && levels_done_ >= static_cast<std::size_t>(stencil_.magnitudes) &&
+               usable_step(std::ldexp(1.0, top_ + stencil_.magnitudes - 1 - static_cast<int>(level)));
     }
 
     struct Gap {

@@ -75,14 +75,25 @@
 // fractional powers (sqrt's at 0); the error then is at least the distance
 // to the finest quotient. Central quotients give the mean of the two sides
 // where the n-th derivative jumps at x (max(0, x)^2 at 0 for n = 2), and
-// agree exactly: the one-sided quotients of order n on the same points are
-// compared, and a gap between them that does not shrink with the step makes
-// the error at least half of it, with a divergence shortfall. It needs two
-// steps whose gap stands above rounding: a jump at order 3 or more whose
-// central quotients agree exactly within four steps goes unseen. A value
-// within its error of 0 whose error is below rtol times the problem's own
-// scale (the largest |f| at the first step over its widest offset to the
-// n-th power) is an exact zero and meets rtol.
+// agree exactly; where f is even about x and n odd (or odd and n even) they
+// are exactly 0, with a jump at x or not (|x|^3 at 0 for n = 3). The
+// one-sided quotients of order n on the same points are compared, and a gap
+// between them that does not shrink with the step makes the error at least
+// half of it, with a divergence shortfall. A value within its error of 0
+// whose error is below rtol times the problem's own scale (the largest |f|
+// at the first step over its widest offset to the n-th power) is an exact
+// zero and meets rtol, once a stricter test finds no jump: over three
+// steps, the gap extrapolated to a zero step (J + c h + ... gives J twice)
+// agrees with itself and stands near the gap, or it grows (an infinite
+// derivative: cbrt at 0). A result about to meet rtol also has the
+// derivatives below the n-th tested so, on the same points, without x: one
+// that jumps (|x| at 0 for n = 3) means the n-th does not exist, and the
+// error is infinite. A jump seen is asked again of up to six finer steps,
+// and stands if they all see it (steps too large for a steep f, atan(10x)
+// at 0, show one); the checks otherwise cost the levels they lack, a few
+// evaluations for an exact zero. They need steps whose gap stands above rounding: a jump
+// whose gap drowns in it goes unseen, and f's features narrower than the
+// finest step can pass for one or hide one.
 // Falling short of rtol is reported as a shortfall:
 // roundoff (the noise floor came first), divergence (nothing settled, or
 // the steps ran out: a jump, a pole, a kink, an infinite derivative),
