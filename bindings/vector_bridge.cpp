@@ -53,7 +53,7 @@ py::array_t<double> real_array(const py::object& result, const std::vector<py::s
         throw py::value_error(what + " must return an array of shape " + shape_text(shape) + ", not " +
                               shape_text(shape_of(array)));
     }
-    return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
+    return array;
 }
 
 }  // namespace

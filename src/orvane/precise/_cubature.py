@@ -19,7 +19,10 @@ def _limits(name: str, limits: Sequence[Limit]) -> list[float | Callable[..., Su
     """Each limit as a float, or the callable it is."""
     if isinstance(limits, (str, bytes)) or not isinstance(limits, Iterable):
         raise TypeError(f"{name} must be a sequence of real numbers or callables, not {type(limits).__name__}")
-    return [limit if callable(limit) else arg.real(f"{name}[{i}]", limit) for i, limit in enumerate(limits)]
+    return [
+        limit if type(limit) is float or callable(limit) else arg.real(f"{name}[{i}]", limit)
+        for i, limit in enumerate(limits)
+    ]
 
 
 def cubature(
