@@ -48,6 +48,17 @@ def test_value_within_the_tolerance(case):
     assert abs(result.value - exact) <= 1e-8 * abs(exact)
 
 
+@pytest.mark.parametrize(
+    "name", ["exp(x + y) on a rectangle", "cos(x + 2y - z) on a box", "triangle 0 <= y <= x <= 1", "simplex",
+             "region under a curve"])
+def test_an_easy_integral_takes_one_box(name):
+    # Linear edges need no smoothing: the plainly mapped first box is the whole cost.
+    f, lower, upper, exact = CASES[name]
+    result = cubature(f, lower, upper)
+    assert result.converged and result.evaluations == 15 ** len(lower)
+    assert abs(result.value - exact) <= 1e-8 * abs(exact)
+
+
 def test_points_strictly_inside_as_float64_arrays_and_every_one_counted():
     seen = []
 
