@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -72,8 +71,9 @@ public:
         return jacobian;
     }
 
-    // Whether every limit is a number: x_i is then a function of t_i alone.
-    bool separable() const { return !has_function(lower_) && !has_function(upper_); }
+    // Whether every limit is a number (the first coordinate's always are): x_i is then a
+    // function of t_i alone.
+    bool separable() const { return smoothable_ == 0; }
 
     // x_i at t_i in a separable region, multiplying `jacobian` by dx_i/dt_i.
     double coordinate(std::size_t i, double t, double& jacobian) const {
@@ -110,10 +110,6 @@ private:
         }
         jacobian = 0.0;  // both the same infinity: an empty range
         return lo;
-    }
-
-    static bool has_function(const std::vector<Limit>& limits) {
-        return std::any_of(limits.begin(), limits.end(), [](const Limit& limit) { return bool(limit.function); });
     }
 
     static std::size_t last_function(const std::vector<Limit>& lower, const std::vector<Limit>& upper) {

@@ -41,7 +41,10 @@ def cubature(
     ``vectorized=True`` it is called with an array of shape (d, k), k points as its columns,
     and returns an array of shape (k,). A compiled C function ``double f(int n, const double
     *x)`` (a ctypes function of that signature, or the ``ctypes`` attribute of a
-    JIT-compiled one) is called through its pointer without the interpreter lock.
+    JIT-compiled one) is called through its pointer without the interpreter lock. A vectorized
+    f is by far the fastest; a plain one written with ``math`` on separate floats is several
+    times faster called as ``g(*x.tolist())`` than as ``g(*x)``, whose NumPy scalars are slow
+    in ``math`` and in arithmetic.
 
     Limits may be infinite. A limit of coordinate i > 0 may also be a callable of the
     coordinates before it, called as ``limit(x[0], ..., x[i-1])``, for regions that are
