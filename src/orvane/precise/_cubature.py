@@ -17,7 +17,7 @@ Limit = SupportsFloat | Callable[..., SupportsFloat]
 
 def _limits(name: str, limits: Sequence[Limit]) -> list[float | Callable[..., SupportsFloat]]:
     """Each limit as a float, or the callable it is."""
-    if isinstance(limits, (str, bytes)) or not isinstance(limits, Iterable):
+    if type(limits) is not list and (isinstance(limits, (str, bytes)) or not isinstance(limits, Iterable)):
         raise TypeError(f"{name} must be a sequence of real numbers or callables, not {type(limits).__name__}")
     return [
         limit if type(limit) is float or callable(limit) else arg.real(f"{name}[{i}]", limit)
