@@ -42,9 +42,9 @@ def cubature(
     and returns an array of shape (k,). A compiled C function ``double f(int n, const double
     *x)`` (a ctypes function of that signature, or the ``ctypes`` attribute of a
     JIT-compiled one) is called through its pointer without the interpreter lock. A vectorized
-    f is by far the fastest; a plain one written with ``math`` on separate floats is several
-    times faster called as ``g(*x.tolist())`` than as ``g(*x)``, whose NumPy scalars are slow
-    in ``math`` and in arithmetic.
+    f is by far the fastest; a plain one written with ``math`` on separate floats runs up to
+    three times faster called as ``g(*x.tolist())`` than as ``g(*x)``, whose NumPy scalars are
+    slow in ``math`` and in arithmetic.
 
     Limits may be infinite. A limit of coordinate i > 0 may also be a callable of the
     coordinates before it, called as ``limit(x[0], ..., x[i-1])``, for regions that are
