@@ -135,6 +135,11 @@ void ComplexVectorizedBatch::operator()(const std::complex<double>* points, std:
 // text. NumPy's own conversion (through __array__, __float__, ...) may be
 // interrupted, and the interrupt reaches the caller.
 py::array_t<double> real_array(const py::object& result) {
+    // A vectorized f's usual result is already that array: asarray would return it as it is.
+    if (Py_TYPE(result.ptr()) == py::detail::npy_api::get().PyArray_Type_ &&
+        py::array_t<double, py::array::c_style>::check_(result)) {
+        return py::reinterpret_borrow<py::array_t<double>>(result);
+    }
     return number_array(result, "biuf", "float64", "f must return a real number, not ");
 }
 

@@ -19,9 +19,13 @@ PreciseCubature::Limit limit_function(const py::object& callable, std::string na
                 const py::gil_scoped_acquire held;
                 py::tuple arguments(preceding);
                 for (std::size_t k = 0; k < preceding; ++k) {
-                    arguments[k] = py::float_(x[k]);
+                    PyTuple_SET_ITEM(arguments.ptr(), static_cast<py::ssize_t>(k), py::float_(x[k]).release().ptr());
                 }
-                const py::object result = callable(*arguments);
+                // Called with the tuple as it is (pybind11's *arguments would copy it through a list).
+                const auto result = py::reinterpret_steal<py::object>(PyObject_Call(callable.ptr(), arguments.ptr(), nullptr));
+                if (!result) {
+                    throw py::error_already_set();
+                }
                 const double value = PyFloat_AsDouble(result.ptr());
                 if (value == -1.0 && PyErr_Occurred() != nullptr) {
                     if (!PyErr_ExceptionMatches(PyExc_Exception)) {

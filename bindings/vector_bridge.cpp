@@ -23,9 +23,20 @@ std::vector<py::ssize_t> shape_of(const py::array& array) {
     return {array.shape(), array.shape() + array.ndim()};
 }
 
-// A fresh float64 array of the given shape, for f to keep if it likes.
+// A fresh float64 array of the given shape, for f to keep if it likes; made by NumPy's C
+// interface directly, as f of a plain point is called once a point.
 py::array_t<double> fresh_array(const std::vector<py::ssize_t>& shape) {
-    return py::array_t<double>(shape);
+    const auto& api = py::detail::npy_api::get();
+    PyObject* descriptor = api.PyArray_DescrFromType_(py::detail::npy_api::NPY_DOUBLE_);
+    if (descriptor == nullptr) {
+        throw py::error_already_set();
+    }
+    auto array = py::reinterpret_steal<py::array_t<double>>(api.PyArray_NewFromDescr_(
+        api.PyArray_Type_, descriptor, static_cast<int>(shape.size()), shape.data(), nullptr, nullptr, 0, nullptr));
+    if (!array) {
+        throw py::error_already_set();
+    }
+    return array;
 }
 
 // As a Python callable's result in one variable: a float, an int, anything
@@ -53,7 +64,7 @@ py::array_t<double> real_array(const py::object& result, const std::vector<py::s
         throw py::value_error(what + " must return an array of shape " + shape_text(shape) + ", not " +
                               shape_text(shape_of(array)));
     }
-    return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
+    return array;
 }
 
 }  // namespace
@@ -119,7 +130,10 @@ void PythonPointsBatch::one_call(const double* points, double* values, std::size
     }
     py::object result;
     try {
-        result = f_(argument);
+        result = py::reinterpret_steal<py::object>(PyObject_CallOneArg(f_.ptr(), argument.ptr()));
+        if (!result) {
+            throw py::error_already_set();
+        }
     } catch (const py::error_already_set& error) {
         if (domain_errors_ == DomainErrors::raise || !is_domain_error(error)) {
             throw;

@@ -48,6 +48,17 @@ def test_value_within_the_tolerance(case):
     assert abs(result.value - exact) <= 1e-8 * abs(exact)
 
 
+@pytest.mark.parametrize(
+    "name", ["exp(x + y) on a rectangle", "cos(x + 2y - z) on a box", "triangle 0 <= y <= x <= 1", "simplex",
+             "region under a curve"])
+def test_an_easy_integral_takes_one_box(name):
+    # Linear edges need no smoothing: the plainly mapped first box is the whole cost.
+    f, lower, upper, exact = CASES[name]
+    result = cubature(f, lower, upper)
+    assert result.converged and result.evaluations == 15 ** len(lower)
+    assert abs(result.value - exact) <= 1e-8 * abs(exact)
+
+
 def test_points_strictly_inside_as_float64_arrays_and_every_one_counted():
     seen = []
 
@@ -148,8 +159,8 @@ def never(x):
         ([], [], {}, ValueError, "at least one"),
         ([0.0, math.nan], [1.0, 1.0], {}, ValueError, "NaN"),
         ([lambda: 0.0, 0.0], [1.0, 1.0], {}, ValueError, "first coordinate"),
-        ([0.0, 0.0], [1.0, 1.0], {"max_evaluations": 449}, ValueError, "450 evaluations"),
-        ([0.0] * 3, [1.0] * 3, {"max_evaluations": 6749}, ValueError, "6750 evaluations"),
+        ([0.0, 0.0], [1.0, 1.0], {"max_evaluations": 224}, ValueError, "225 evaluations"),
+        ([0.0] * 3, [1.0] * 3, {"max_evaluations": 3374}, ValueError, "3375 evaluations"),
         ([0.0] * 4, [1.0] * 4, {"max_evaluations": 113}, ValueError, "114 evaluations"),
         ([0.0] * 200, [1.0] * 200, {}, ValueError, "at most 128 dimensions, not 200"),
         ([0.0] * 12, [1.0] * 12, {"max_evaluations": 2031}, ValueError, "2032 evaluations"),
@@ -175,8 +186,8 @@ def test_a_non_callable_is_refused():
     [
         (lambda x: x, False, TypeError, r"f must return a real number, not ndarray"),
         (lambda x: "x", False, TypeError, "f must return a real number, not str: 'x'"),
-        (lambda x: 1.0, True, ValueError, r"array of shape \(450,\), not \(\)"),
-        (lambda x: x, True, ValueError, r"array of shape \(450,\), not \(2, 450\)"),
+        (lambda x: 1.0, True, ValueError, r"array of shape \(225,\), not \(\)"),
+        (lambda x: x, True, ValueError, r"array of shape \(225,\), not \(2, 225\)"),
         (lambda x: ["x"] * x.shape[1], True, TypeError, "f must return a real number, not an array of <U1"),
     ],
     ids=["array per point", "str per point", "scalar vectorized", "(d, k) vectorized", "strings vectorized"],

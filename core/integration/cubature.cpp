@@ -122,7 +122,7 @@ std::size_t power(std::size_t base, std::size_t d) {
 struct ProductWeights {
     std::vector<double> kronrod;
     std::vector<double> gauss;
-    std::vector<double> difference;  // point p, axis k at p * d + k
+    std::vector<double> difference;  // axis k, point p at k * size + p
 };
 
 ProductWeights product_weights(const ProductAxis& axis, std::size_t d) {
@@ -142,14 +142,12 @@ ProductWeights product_weights(const ProductAxis& axis, std::size_t d) {
             weights.gauss[p] *= axis.gauss[index[k]];
         }
         for (std::size_t k = 0; k < d; ++k) {
-            weights.difference[p * d + k] =
+            weights.difference[k * size + p] =
                 weights.kronrod[p] * (1.0 - axis.gauss[index[k]] / axis.kronrod[index[k]]);
         }
     }
     return weights;
 }
-
-std::size_t product_points(std::size_t d) { return power(ProductAxis{}.nodes.size(), d); }
 
 // The product rule's points on [-1, 1]^d, the first axis's node changing slowest.
 std::vector<double> product_offsets(const ProductAxis& axis, std::size_t d) {
@@ -166,13 +164,49 @@ std::vector<double> product_offsets(const ProductAxis& axis, std::size_t d) {
     return offsets;
 }
 
+// A rule's points on [-1, 1]^d and what applying it takes, built once per dimension.
+struct Rule {
+    std::size_t size = 0;            // points
+    std::vector<double> offsets;     // point p, axis k at p * d + k
+    std::vector<double> nodes;       // the distinct offsets along an axis
+    std::vector<std::uint8_t> node;  // offsets[p * d + k] is nodes[node[p * d + k]]
+    ProductWeights product;          // for the Gauss-Kronrod product
+};
+
+Rule make_rule(std::size_t d) {
+    Rule rule;
+    const bool product = d <= largest_product_dimension;
+    rule.offsets = product ? product_offsets(product_axis(), d) : genz_malik_offsets(d);
+    rule.size = rule.offsets.size() / d;
+    if (product) {
+        rule.product = product_weights(product_axis(), d);
+    }
+    for (double offset : rule.offsets) {
+        auto found = std::find(rule.nodes.begin(), rule.nodes.end(), offset);
+        if (found == rule.nodes.end()) {
+            found = rule.nodes.insert(found, offset);
+        }
+        rule.node.push_back(static_cast<std::uint8_t>(found - rule.nodes.begin()));
+    }
+    return rule;
+}
+
+const Rule& rule_of(std::size_t d) {
+    static const std::vector<Rule> rules = [] {
+        std::vector<Rule> made(largest_rule_dimension + 1);
+        for (std::size_t k = 2; k <= largest_rule_dimension; ++k) {
+            made[k] = make_rule(k);
+        }
+        return made;
+    }();
+    return rules[d];
+}
+
 class Integrator {
 public:
     Integrator(const VectorBatchFunction& f, Region& region, std::size_t d, const Options& options)
-        : f_(f), region_(region), d_(d), options_(options), product_(d <= largest_product_dimension),
-          axis_(product_axis()), size_(product_ ? power(axis_.nodes.size(), d) : genz_malik::points(d)),
-          offsets_(product_ ? product_offsets(axis_, d) : genz_malik_offsets(d)),
-          product_weights_(product_ ? product_weights(axis_, d) : ProductWeights{}), w7_(genz_malik::degree7(d)),
+        : f_(f), region_(region), separable_(region.separable()), d_(d), options_(options),
+          product_(d <= largest_product_dimension), rule_(rule_of(d)), w7_(genz_malik::degree7(d)),
           w5_(genz_malik::degree5(d)), w3_(genz_malik::degree3(d)) {}
 
     Estimate run();
@@ -189,19 +223,17 @@ private:
     std::size_t split_axis(const Box& box) const;
     void add(const Box& box, std::size_t index);
     void remove(const Box& box);
-    double tolerance(double value) const {
-        return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude_});
+    double tolerance(double value, double magnitude) const {
+        return std::max({options_.atol, options_.rtol * std::fabs(value), 100.0 * eps * magnitude});
     }
 
     const VectorBatchFunction& f_;
     Region& region_;
+    bool separable_;
     std::size_t d_;
     Options options_;
     bool product_;  // the Gauss-Kronrod product, else the Genz-Malik pair
-    ProductAxis axis_;
-    std::size_t size_;  // points per box
-    std::vector<double> offsets_;
-    ProductWeights product_weights_;
+    const Rule& rule_;
     genz_malik::Weights w7_;
     genz_malik::Weights w5_;
     genz_malik::Weights w3_;
@@ -216,6 +248,8 @@ private:
 
     std::vector<Box> staged_;
     std::vector<double> t_;
+    std::vector<double> axis_x_;  // a separable region's x and Jacobian at each axis's nodes
+    std::vector<double> axis_jacobians_;
     std::vector<double> points_;
     std::vector<double> jacobians_;
     std::vector<double> values_;
@@ -224,19 +258,42 @@ private:
 
 void Integrator::stage(const std::vector<double>& centre, const std::vector<double>& half) {
     const std::size_t start = jacobians_.size();
-    points_.resize((start + size_) * d_);
-    jacobians_.resize(start + size_);
-    t_.resize(d_);
-    for (std::size_t p = 0; p < size_; ++p) {
+    const std::size_t size = rule_.size;
+    points_.resize((start + size) * d_);
+    jacobians_.resize(start + size);
+    double* x = &points_[start * d_];
+    double* jacobian = &jacobians_[start];
+    if (separable_) {
+        // Each x_k depends on t_k alone: an axis's few distinct nodes are mapped once.
+        const std::size_t m = rule_.nodes.size();
+        axis_x_.resize(d_ * m);
+        axis_jacobians_.resize(d_ * m);
         for (std::size_t k = 0; k < d_; ++k) {
-            t_[k] = centre[k] + half[k] * offsets_[p * d_ + k];
+            for (std::size_t j = 0; j < m; ++j) {
+                double dx = 1.0;
+                axis_x_[k * m + j] = region_.coordinate(k, centre[k] + half[k] * rule_.nodes[j], dx);
+                axis_jacobians_[k * m + j] = dx;
+            }
         }
-        jacobians_[start + p] = region_.map(t_.data(), &points_[(start + p) * d_]);
+        for (std::size_t p = 0; p < size; ++p) {
+            double product = 1.0;
+            for (std::size_t k = 0; k < d_; ++k) {
+                const std::size_t n = k * m + rule_.node[p * d_ + k];
+                x[p * d_ + k] = axis_x_[n];
+                product *= axis_jacobians_[n];
+            }
+            jacobian[p] = product;
+        }
+    } else {
+        t_.resize(d_);
+        for (std::size_t p = 0; p < size; ++p) {
+            for (std::size_t k = 0; k < d_; ++k) {
+                t_[k] = centre[k] + half[k] * rule_.offsets[p * d_ + k];
+            }
+            jacobian[p] = region_.map(t_.data(), x + p * d_);
+        }
     }
-    Box box;
-    box.centre = centre;
-    box.half = half;
-    staged_.push_back(std::move(box));
+    staged_.push_back({centre, half});
 }
 
 bool Integrator::evaluate_staged() {
@@ -257,7 +314,7 @@ bool Integrator::evaluate_staged() {
             values_[p] = value == 0.0 ? 0.0 : value * jacobians_[p];
         }
         for (std::size_t b = 0; b < staged_.size(); ++b) {
-            const double* g = &values_[b * size_];
+            const double* g = &values_[b * rule_.size];
             fresh_.push_back(product_ ? apply_product_rule(std::move(staged_[b]), g)
                                       : apply_genz_malik(std::move(staged_[b]), g));
         }
@@ -305,7 +362,7 @@ Box Integrator::apply_genz_malik(Box box, const double* g) const {
     }
     double corner5 = 0.0;
     double corner5_abs = 0.0;
-    for (std::size_t p = pairs_end; p < size_; ++p) {
+    for (std::size_t p = pairs_end; p < rule_.size; ++p) {
         corner5 += g[p];
         corner5_abs += std::fabs(g[p]);
     }
@@ -336,30 +393,36 @@ Box Integrator::apply_genz_malik(Box box, const double* g) const {
 }
 
 Box Integrator::apply_product_rule(Box box, const double* g) const {
-    const std::size_t d = d_;
+    const std::size_t size = rule_.size;
+    const ProductWeights& weights = rule_.product;
     double kronrod = 0.0;
     double gauss = 0.0;
     double absolute = 0.0;
-    std::array<double, largest_product_dimension> along{};  // Kronrod in every axis but one, Kronrod minus Gauss in it
-    for (std::size_t p = 0; p < size_; ++p) {
-        const double wk = product_weights_.kronrod[p];
-        kronrod += wk * g[p];
-        gauss += product_weights_.gauss[p] * g[p];
-        absolute += wk * std::fabs(g[p]);
-        for (std::size_t k = 0; k < d; ++k) {
-            along[k] += product_weights_.difference[p * d + k] * g[p];
+    for (std::size_t p = 0; p < size; ++p) {
+        kronrod += weights.kronrod[p] * g[p];
+        gauss += weights.gauss[p] * g[p];
+        absolute += weights.kronrod[p] * std::fabs(g[p]);
+    }
+    // Kronrod in every axis but one, Kronrod minus Gauss in it.
+    std::array<double, largest_product_dimension> along{};
+    for (std::size_t k = 0; k < d_; ++k) {
+        const double* difference = &weights.difference[k * size];
+        double sum = 0.0;
+        for (std::size_t p = 0; p < size; ++p) {
+            sum += difference[p] * g[p];
         }
+        along[k] = sum;
     }
     double volume = 1.0;  // of the box over that of [-1, 1]^d
     for (double h : box.half) {
         volume *= h;
     }
-    const double mean = kronrod / std::ldexp(1.0, static_cast<int>(d));
+    const double mean = kronrod / std::ldexp(1.0, static_cast<int>(d_));
     double deviation = 0.0;
-    for (std::size_t p = 0; p < size_; ++p) {
-        deviation += product_weights_.kronrod[p] * std::fabs(g[p] - mean);
+    for (std::size_t p = 0; p < size; ++p) {
+        deviation += weights.kronrod[p] * std::fabs(g[p] - mean);
     }
-    for (std::size_t k = 0; k < d; ++k) {
+    for (std::size_t k = 0; k < d_; ++k) {
         if (std::fabs(along[k]) > std::fabs(along[box.axis])) {
             box.axis = k;
         }
@@ -412,34 +475,61 @@ void Integrator::remove(const Box& box) {
 }
 
 Estimate Integrator::run() {
-    // The first step is the cube's two halves along the first axis: no rule's samples
-    // of the whole alone are trusted, and the rule on the whole would tell no more.
+    // The first step: the Gauss-Kronrod product on the whole cube, whose 15 nodes an axis
+    // sample it as finely as QUADPACK's first step does an interval, and whose halving
+    // axis then comes from its data. A region bounded by functions is mapped plainly first
+    // and, when that falls short, smoothed too (cubature_region.hpp): the map whose box
+    // has the smaller error is kept. The Genz-Malik pair, whose few points alone are not
+    // trusted, starts on the cube's two halves along the first axis, smoothed.
     std::vector<double> half(d_, 0.5);
-    half[0] = 0.25;
     std::vector<double> centre(d_, 0.5);
-    for (double middle : {0.25, 0.75}) {
-        centre[0] = middle;
+    if (product_) {
         stage(centre, half);
-    }
-    if (!evaluate_staged()) {
-        return {not_a_number, infinity, evaluations_, stop_};
+        if (!evaluate_staged()) {
+            return {not_a_number, infinity, evaluations_, stop_};
+        }
+        Box first = fresh_.front();
+        if (region_.smoothable() && stop_ == Shortfall::none && first.error > tolerance(first.value, first.magnitude) &&
+            evaluations_ + static_cast<std::int64_t>(rule_.size) <= options_.max_evaluations) {
+            region_.smooth(true);
+            stage(centre, half);
+            if (!evaluate_staged()) {
+                return {not_a_number, infinity, evaluations_, stop_};
+            }
+            if (fresh_.front().error < first.error) {
+                first = fresh_.front();
+            } else {
+                region_.smooth(false);
+            }
+        }
+        fresh_.assign(1, first);
+    } else {
+        region_.smooth(true);
+        half[0] = 0.25;
+        for (double middle : {0.25, 0.75}) {
+            centre[0] = middle;
+            stage(centre, half);
+        }
+        if (!evaluate_staged()) {
+            return {not_a_number, infinity, evaluations_, stop_};
+        }
     }
     for (Box& box : fresh_) {
         box.error = std::max(box.error, 50.0 * eps * box.magnitude);
         add(box, pool_.size());
     }
 
-    while (stop_ == Shortfall::none && error_sum_ > tolerance(area_)) {
+    while (stop_ == Shortfall::none && error_sum_ > tolerance(area_, magnitude_)) {
         // One step halves every box that has to be halved for the sum to meet the tolerance,
         // the largest errors first, and evaluates all their halves in one batch: a
         // vectorized f is called once a step.
-        const double goal = tolerance(area_);
+        const double goal = tolerance(area_, magnitude_);
         double rest = error_sum_;
         std::vector<std::size_t> halved;  // the slots of the boxes halved
         bool spent = false;
-        while (!heap_.empty() && (halved.empty() || (rest > goal && jacobians_.size() + 2 * size_ <= largest_batch))) {
+        while (!heap_.empty() && (halved.empty() || (rest > goal && jacobians_.size() + 2 * rule_.size <= largest_batch))) {
             const std::int64_t staged = static_cast<std::int64_t>(jacobians_.size());
-            if (evaluations_ + staged + 2 * static_cast<std::int64_t>(size_) > options_.max_evaluations) {
+            if (evaluations_ + staged + 2 * static_cast<std::int64_t>(rule_.size) > options_.max_evaluations) {
                 spent = true;
                 break;
             }
@@ -508,7 +598,7 @@ Estimate Integrator::run() {
     if (stop_ == Shortfall::none && !std::isfinite(area_)) {
         stop_ = Shortfall::divergence;
     }
-    if (stop_ == Shortfall::none && error_sum_ > tolerance(area_)) {
+    if (stop_ == Shortfall::none && error_sum_ > tolerance(area_, magnitude_)) {
         stop_ = Shortfall::roundoff;
     }
     return {area_, error_sum_, evaluations_, stop_};
@@ -523,8 +613,8 @@ std::int64_t first_step_evaluations(std::size_t dimension) {
     if (dimension > largest_rule_dimension) {
         return lattice_first_step_evaluations();
     }
-    return 2 * static_cast<std::int64_t>(dimension <= largest_product_dimension ? product_points(dimension)
-                                                                                : genz_malik::points(dimension));
+    return dimension <= largest_product_dimension ? static_cast<std::int64_t>(rule_of(dimension).size)
+                                                  : 2 * static_cast<std::int64_t>(genz_malik::points(dimension));
 }
 
 Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower, const std::vector<Limit>& upper,
@@ -568,7 +658,7 @@ Estimate cubature(const VectorBatchFunction& f, const std::vector<Limit>& lower,
                                             {options.rtol, options.atol, options.max_evaluations});
     }
     const bool subdivision = d <= largest_rule_dimension;
-    Region region(lower, upper, subdivision);
+    Region region(lower, upper);
     return subdivision ? Integrator(f, region, d, options).run() : lattice_cubature(f, region, d, options);
 }
 

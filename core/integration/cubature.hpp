@@ -15,8 +15,10 @@
 // every box that the sum cannot meet the tolerance without (the fewest largest errors
 // whose removal would leave the rest within it) and evaluates all their points in one
 // batch, so that f, when it takes many points at once, is called once a step. The
-// first step applies the rule to the two halves of the cube along the first axis, never
-// to the whole alone, so that no rule's first samples alone are trusted.
+// first step applies the Gauss-Kronrod product (d = 2, 3) to the whole cube, as QUADPACK
+// starts on the whole interval, so that an easy integral costs one box and a harder one
+// is first halved along the axis its data choose; the Genz-Malik pair (d >= 4), whose
+// few points alone are not trusted, to the cube's two halves along the first axis.
 //
 // 11 <= d <= 128: randomly shifted lattice rules (integration/cubature_lattice.hpp).
 //
@@ -62,7 +64,9 @@
 // x_i = l_i + (1 - t_i) / t_i towards +inf (mirrored towards -inf) and
 // x_i = s / (1 - s^2), s = 2 t_i - 1, when both are infinite; f is
 // multiplied by the Jacobian of the map (integration/cubature_region.hpp,
-// which also smooths square-root edges when limits are functions). The
+// which also smooths square-root edges when limits are functions: from d = 4 on
+// always, for the product rule only when the first box falls short plainly mapped
+// and its smoothed twin's error is smaller). The
 // rules' nodes lie strictly inside each box, so f is never evaluated on the
 // boundary of the region.
 //

@@ -17,9 +17,12 @@ Limit = SupportsFloat | Callable[..., SupportsFloat]
 
 def _limits(name: str, limits: Sequence[Limit]) -> list[float | Callable[..., SupportsFloat]]:
     """Each limit as a float, or the callable it is."""
-    if isinstance(limits, (str, bytes)) or not isinstance(limits, Iterable):
+    if type(limits) is not list and (isinstance(limits, (str, bytes)) or not isinstance(limits, Iterable)):
         raise TypeError(f"{name} must be a sequence of real numbers or callables, not {type(limits).__name__}")
-    return [limit if callable(limit) else arg.real(f"{name}[{i}]", limit) for i, limit in enumerate(limits)]
+    return [
+        limit if type(limit) is float or callable(limit) else arg.real(f"{name}[{i}]", limit)
+        for i, limit in enumerate(limits)
+    ]
 
 
 def cubature(
@@ -38,7 +41,10 @@ def cubature(
     ``vectorized=True`` it is called with an array of shape (d, k), k points as its columns,
     and returns an array of shape (k,). A compiled C function ``double f(int n, const double
     *x)`` (a ctypes function of that signature, or the ``ctypes`` attribute of a
-    JIT-compiled one) is called through its pointer without the interpreter lock.
+    JIT-compiled one) is called through its pointer without the interpreter lock. A vectorized
+    f is by far the fastest; a plain one written with ``math`` on separate floats runs up to
+    three times faster called as ``g(*x.tolist())`` than as ``g(*x)``, whose NumPy scalars are
+    slow in ``math`` and in arithmetic.
 
     Limits may be infinite. A limit of coordinate i > 0 may also be a callable of the
     coordinates before it, called as ``limit(x[0], ..., x[i-1])``, for regions that are
@@ -48,23 +54,27 @@ def cubature(
     dimension. The region is mapped onto the unit cube (linearly between finite limits,
     by x = a + (1 - t)/t towards an infinity, and x = s/(1 - s^2) on the whole line), and
     f is multiplied by the map's Jacobian; f is never evaluated on the region's boundary.
-    When a limit is a callable and d <= 10, finite ranges are first mapped by t -> 3t^2 -
-    2t^3 (Korobov's polynomial transformation), so that a width that shrinks like a square
-    root at an end, as a disk's does, leaves the integrand smooth.
+    When a limit is a callable and d <= 10, the finite ranges of the coordinates before the
+    last one with a callable limit may first be mapped by t -> 3t^2 - 2t^3 (Korobov's
+    polynomial transformation), so that a width that shrinks like a square root at an end,
+    as a disk's does, leaves the integrand smooth: always for 4 <= d <= 10; for d = 2 and 3
+    only when the first box, plainly mapped, falls short of the tolerance and the smoothed
+    map's first box has the smaller error (a triangle's or a simplex's linear edges need no
+    smoothing).
 
     Method. Up to d = 10, globally adaptive subdivision: boxes are halved, the largest
-    error estimates first, until the sum of the errors meets the tolerance; the first
-    step applies the rule to the region's two halves along the first axis, never to the
-    whole alone. The rule on each box depends on d:
+    error estimates first, until the sum of the errors meets the tolerance. The rule on
+    each box depends on d:
 
     - d = 1: :func:`integral` (adaptive Gauss-Kronrod with extrapolation).
     - d = 2 and 3: the product of the 15-point Gauss-Kronrod rule in each axis (225 or
-      3375 points a box), halved along the axis where the Kronrod and Gauss results differ
-      most.
+      3375 points a box), first on the whole region, halved along the axis where the
+      Kronrod and Gauss results differ most.
     - 4 <= d <= 10: the embedded pair of fully symmetric rules of degrees 7 and 5 of Genz
       and Malik (1980), "An adaptive algorithm for numerical integration over an
       n-dimensional rectangular region", 2^d + 2d^2 + 2d + 1 points a box, halved along the
-      axis where f's fourth difference is largest.
+      axis where f's fourth difference is largest; the first step applies it to the
+      region's two halves along the first axis, never to the whole alone.
     - 11 <= d <= 128: no subdivision (a box's points double with each dimension) but
       randomly shifted rank-1 lattice rules: 16 independent uniform shifts of a lattice of
       n points (n prime, from 127 up, about doubling until the error meets the tolerance),
