@@ -318,6 +318,17 @@ def test_an_exact_zero_across_a_jump_used_to_come_back_converged(case):
         assert all(abs(result.value - side) <= result.error for side in sides)
 
 
+@pytest.mark.parametrize(
+    ("f", "x", "n"), [(math.cbrt, 0.0, 4), (math.cbrt, 6.4e-217, 4), (lambda x: 1.0 / abs(x), 1e-300, 5)],
+    ids=["cbrt at 0", "cbrt near 0", "1/|x| near 0"],
+)
+def test_an_infinite_derivative_behind_an_exact_zero_used_to_come_back_converged(f, x, n):
+    # Symmetric about x to the steps' eye: the central quotients are 0, the one-sided gap grows.
+    with pytest.warns(AccuracyWarning, match="do not settle"):
+        result = derivative(f, x, n)
+    assert not result.converged and result.error > 1e6
+
+
 @pytest.mark.parametrize("x", [5e-324, -5e-324, 2.2250738585072014e-308, 1e-320], ids=["min", "-min", "normal", "sub"])
 @pytest.mark.parametrize("n", [1, 2, 3])
 def test_derivative_at_a_subnormal_point_used_to_overflow_a_signed_int(x, n):
