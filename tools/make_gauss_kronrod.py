@@ -37,10 +37,11 @@ def moment(k: int) -> Number:
 
 
 def weights_for(nodes: list[Number]) -> list[Number]:
-    """Weights that make the rule on these nodes exact on 1, x, ..., x^(len - 1)."""
+    """Weights that make the rule on these nodes exact below degree len(nodes): solved on the
+    Legendre polynomials, better conditioned than monomials at many nodes."""
     size = len(nodes)
-    matrix = mp.matrix([[x**k for x in nodes] for k in range(size)])
-    return list(mp.lu_solve(matrix, mp.matrix([moment(k) for k in range(size)])))
+    matrix = mp.matrix([[mp.legendre(k, x) for x in nodes] for k in range(size)])
+    return list(mp.lu_solve(matrix, mp.matrix([2 if k == 0 else 0 for k in range(size)])))
 
 
 def polynomial_roots(coefficients: list[Number]) -> list[Number]:
@@ -116,6 +117,11 @@ def literal(x: Number) -> str:
     return mp.nstr(x, 25, min_fixed=-mp.inf, max_fixed=mp.inf) if x != 0 else "0.0"
 
 
+def c_array(name: str, values: list[Number]) -> list[str]:
+    """The lines that declare a C++ array of doubles."""
+    return [f"inline constexpr double {name}[{len(values)}] = {{", *(f"    {literal(v)}," for v in values), "};", ""]
+
+
 def main() -> None:
     kronrod, kronrod_weights, _, gauss_weights = kronrod_rule(N)
     null = odd_null_weights(kronrod, kronrod_weights, gauss_weights)
@@ -143,24 +149,12 @@ def main() -> None:
         "// Nodes 1, 3, 5, 7, 9 are the Gauss rule's, with gauss_weights.",
         "namespace orvane::PreciseIntegration::gauss_kronrod_21 {",
         "",
-        "inline constexpr double nodes[11] = {",
-        *(f"    {literal(x)}," for x in half),
-        "};",
-        "",
-        "inline constexpr double kronrod_weights[11] = {",
-        *(f"    {literal(w)}," for w in kronrod_weights[: N + 1]),
-        "};",
-        "",
-        "inline constexpr double gauss_weights[5] = {",
-        *(f"    {literal(w)}," for w in gauss_weights[: N // 2]),
-        "};",
-        "",
+        *c_array("nodes", half),
+        *c_array("kronrod_weights", kronrod_weights[: N + 1]),
+        *c_array("gauss_weights", gauss_weights[: N // 2]),
         "// Weights of f(x) - f(-x) at nodes[0..9] in an odd null rule exact to degree 18,",
         "// scaled to the norm of the Kronrod-minus-Gauss weights.",
-        "inline constexpr double odd_null_weights[10] = {",
-        *(f"    {literal(w)}," for w in null),
-        "};",
-        "",
+        *c_array("odd_null_weights", null),
         f"// Null rules on the 21 nodes in increasing x, of degrees {LOWEST_NULL_DEGREE} to 20: rule j vanishes on",
         f"// every polynomial of degree below {LOWEST_NULL_DEGREE} + j and gives f's component along the",
         "// orthonormal polynomial of that degree under the Kronrod weights (on [-1, 1]).",
@@ -170,10 +164,7 @@ def main() -> None:
         "",
         "// The degree-20 interpolant through the samples at the 21 nodes in increasing x,",
         "// evaluated at x = 1 (reversed, at x = -1).",
-        "inline constexpr double end_weights[21] = {",
-        *(f"    {literal(e)}," for e in end),
-        "};",
-        "",
+        *c_array("end_weights", end),
         "}  // namespace orvane::PreciseIntegration::gauss_kronrod_21",
         "",
     ]

@@ -9,7 +9,7 @@ from pathlib import Path
 
 import mpmath as mp  # type: ignore[import-untyped]
 
-from make_gauss_kronrod import kronrod_rule, literal
+from make_gauss_kronrod import c_array, kronrod_rule
 
 N = 7
 OUTPUT = Path(__file__).resolve().parent.parent / "core" / "integration" / "gauss_kronrod_15.hpp"
@@ -18,8 +18,6 @@ OUTPUT = Path(__file__).resolve().parent.parent / "core" / "integration" / "gaus
 def main() -> None:
     kronrod, kronrod_weights, _, gauss_weights = kronrod_rule(N)
 
-    def array(name: str, values: list[mp.mpf]) -> list[str]:
-        return [f"inline constexpr double {name}[{len(values)}] = {{", *(f"    {literal(v)}," for v in values), "};", ""]
 
     lines = [
         "#pragma once",
@@ -30,9 +28,9 @@ def main() -> None:
         "// Nodes 1, 3, 5 and 7 (0) are the Gauss rule's, with gauss_weights.",
         "namespace orvane::PreciseIntegration::gauss_kronrod_15 {",
         "",
-        *array("nodes", kronrod[: N + 1]),
-        *array("kronrod_weights", kronrod_weights[: N + 1]),
-        *array("gauss_weights", gauss_weights[: N // 2 + 1]),
+        *c_array("nodes", kronrod[: N + 1]),
+        *c_array("kronrod_weights", kronrod_weights[: N + 1]),
+        *c_array("gauss_weights", gauss_weights[: N // 2 + 1]),
         "}  // namespace orvane::PreciseIntegration::gauss_kronrod_15",
         "",
     ]

@@ -21,7 +21,7 @@ from typing import Any
 
 import mpmath as mp  # type: ignore[import-untyped]
 
-from make_gauss_kronrod import kronrod_rule, literal, moment, orthonormal_null_rules
+from make_gauss_kronrod import c_array, kronrod_rule, moment, orthonormal_null_rules, weights_for
 
 # An mpmath number.
 Number = Any
@@ -57,15 +57,6 @@ def extension(nodes: list[Number]) -> list[Number]:
     return sorted([-x for x in xs] + xs)
 
 
-def weights_for(nodes: list[Number]) -> list[Number]:
-    """Weights exact on the Legendre polynomials of degree below len(nodes) (better conditioned
-    than monomials at 87 nodes)."""
-    size = len(nodes)
-    matrix = mp.matrix([[mp.legendre(k, x) for x in nodes] for k in range(size)])
-    rhs = mp.matrix([2 if k == 0 else 0 for k in range(size)])
-    return list(mp.lu_solve(matrix, rhs))
-
-
 def nested_rule(nodes: list[Number]) -> tuple[list[Number], list[Number], list[bool]]:
     """The extension of the rule on `nodes` (increasing): all nodes increasing, their weights,
     and which are new; its exactness checked."""
@@ -99,8 +90,6 @@ def main() -> None:
         rules.append((merged, weights, new, null, end))
         nodes = merged
 
-    def array(name: str, values: list[Any]) -> list[str]:
-        return [f"inline constexpr double {name}[{len(values)}] = {{", *(f"    {literal(v)}," for v in values), "};", ""]
 
     lines = [
         "#pragma once",
@@ -117,11 +106,11 @@ def main() -> None:
     ]
     for merged, weights, new, null, end in rules:
         n = len(merged)
-        lines += array(f"nodes_{n}", merged)
-        lines += array(f"weights_{n}", weights)
+        lines += c_array(f"nodes_{n}", merged)
+        lines += c_array(f"weights_{n}", weights)
         lines += [f"inline constexpr bool added_{n}[{n}] = {{", "    " + ", ".join("true" if a else "false" for a in new), "};", ""]
-        lines += array(f"null_rules_{n}", [r for rule in null for r in rule])
-        lines += array(f"end_weights_{n}", end)
+        lines += c_array(f"null_rules_{n}", [r for rule in null for r in rule])
+        lines += c_array(f"end_weights_{n}", end)
     lines += ["}  // namespace orvane::PreciseIntegration::kronrod_patterson", ""]
     OUTPUT.write_text("\n".join(lines))
 
